@@ -1,0 +1,24 @@
+// Conversions between numbered code pages (1252, 850, 932, ... and 65001 for UTF-8),
+// wide text (wchar_t, UTF-32 here) and UTF-8, with iconv.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+constexpr int kCodePageUtf8 = 65001;
+
+// True when the code page can be converted on this machine.
+bool IsValidCodePage(int codePage);
+
+// Converts bytes in `fromCodePage` to `toCodePage`. Characters that cannot be
+// represented become '?'. False (and `out` empty) for an unknown code page.
+bool ConvertCodePage(std::string_view in, int fromCodePage, int toCodePage, std::string& out);
+
+// Multi-byte text in a code page to wide text and back. Invalid input is replaced,
+// never a failure, except for an unknown code page (empty result).
+std::wstring MultiByteToWide(std::string_view in, int codePage);
+std::string WideToMultiByte(std::wstring_view in, int codePage);
+
+}  // namespace platform
