@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test: the normal build,
+# then the same tests under AddressSanitizer + UndefinedBehaviorSanitizer.
+# QORV_SKIP_SANITIZERS=1 runs the normal build only.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=$(nproc)
+
+scripts/install_deps.sh
+
+run_suite() {  # <build dir> <cmake options...>
+  local dir=$1; shift
+  cmake -S "$root" -B "$dir" -G Ninja "$@"
+  ninja -C "$dir" -j "$jobs"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
+}
+
+echo "== build and test =="
+run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+if [[ "${QORV_SKIP_SANITIZERS:-0}" != 1 ]]; then
+  echo "== ASan + UBSan =="
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DQORV_SANITIZE=ON -DQORV_BENCH=OFF
+fi
+echo "All tests passed."
