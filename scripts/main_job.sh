@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The main job: builds what is missing, starts the reference server QorvServer on a
+# fresh embedded (SQLite) store with an administrator, and administers it through
+# QorvServerCLI: an organization, users, a move between organizations. Everything it
+# creates lives under build/main-job; the server is stopped at the end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+if [[ ! -x build/bin/QorvServer || ! -x build/bin/QorvServerCLI ]]; then
+  cmake -S "$root" -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  ninja -C build -j "$(nproc)" QorvServer QorvServerCLI
+fi
+
+work=$root/build/main-job
+rm -rf "$work"; mkdir -p "$work"
+export QORV_PREFIX=$work/prefix   # registry hives and drive letters of this run
+data=$work/data
+server=build/bin/QorvServer
+cli=build/bin/QorvServerCLI
+
+say() { printf '\n>>> %s\n' "$*"; }
+cli_run() {  # prints the command, runs it, shows its exit code (1 = completed)
+  printf '$ QorvServerCLI %s\n' "$*"
+  set +e; "$cli" "$@"; local rc=$?; set -e
+  printf '(exit code %d)\n' "$rc"
+}
+
+say "Creating the store and the administrator 'admin'"
+"$server" --data "$data" --add-admin admin 'Secret#1'
+
+say "Starting QorvServer (embedded SQLite store in $data)"
+"$server" --data "$data" --port 0 --register >"$work/server.out" 2>"$work/server.err" &
+server_pid=$!
+trap 'kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null || true' EXIT
+port=""
+for _ in $(seq 1 100); do
+  port=$(sed -n 's/^QorvServer listening on port \([0-9]*\).*/\1/p' "$work/server.out" | head -1)
+  [[ -n "$port" ]] && break
+  sleep 0.1
+done
+[[ -n "$port" ]] || { echo "QorvServer did not start:"; cat "$work/server.err"; exit 1; }
+echo "QorvServer answers on port $port"
+
+login=(-s 127.0.0.1 "$port" -l admin 'Secret#1')
+say "An organization, two users, a move between organizations"
+cli_run AddOrg Sales "${login[@]}"
+cli_run AddOrg Engineering "${login[@]}"
+cli_run AddUser alice 'pw-alice' -o Sales "${login[@]}"
+cli_run AddUser bob 'pw-bob' -o Sales "${login[@]}"
+cli_run ChangeOrg bob -o Engineering "${login[@]}"
+cli_run DeleteUser alice "${login[@]}"
+say "A refused logon"
+cli_run AddUser carol 'pw' -s 127.0.0.1 "$port" -l admin wrong-password
+say "A command file"
+cat >"$work/commands.txt" <<CMDS
+AddOrg "Field Service" -s 127.0.0.1 $port -l admin Secret#1
+AddUser dave pw-dave -o "Field Service" -s 127.0.0.1 $port -l admin Secret#1
+NoSuchCommand x
+CMDS
+cli_run -f "$work/commands.txt"
+
+say "What the server now holds"
+"$server" --data "$data" --dump
+
+say "Stopping QorvServer"
+kill -TERM "$server_pid"; wait "$server_pid" || true
+trap - EXIT
+echo "Done."
