@@ -15,8 +15,12 @@ namespace codec {
 // same value as one call over the whole. Uses the fastest path this CPU supports.
 uint32_t Crc32Update(uint32_t crc, const void* data, size_t size);
 
-inline uint32_t Crc32(const void* data, size_t size) { return Crc32Update(0, data, size); }
-inline uint32_t Crc32(std::string_view bytes) { return Crc32(bytes.data(), bytes.size()); }
+inline uint32_t Crc32(const void* data, size_t size) {
+  return Crc32Update(0, data, size);
+}
+inline uint32_t Crc32(std::string_view bytes) {
+  return Crc32(bytes.data(), bytes.size());
+}
 
 // The two implementations behind Crc32Update, exposed for tests and benchmarks.
 // Same contract as Crc32Update. The table path (slicing by 8) runs everywhere;

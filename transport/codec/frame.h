@@ -33,7 +33,9 @@ std::string EncodeFrameHeader(size_t length);
 // REQUIRES: body.size() <= kMaxFrameBody (check with FrameBodyFits first).
 std::string EncodeFrame(std::string_view body);
 
-inline bool FrameBodyFits(size_t length) { return length <= kMaxFrameBody; }
+inline bool FrameBodyFits(size_t length) {
+  return length <= kMaxFrameBody;
+}
 
 // Decodes the kFrameHeaderSize bytes at `ten`. On kOk sets `length` to the body length
 // ("0000000000" is an empty body); otherwise leaves `length` untouched.

@@ -28,7 +28,9 @@ using RandomSource = int (*)();
 uint32_t KeyWord(std::string_view key);
 
 // Length of the scrambled form of n bytes: 8 * (n / 8 + 1) + 1.
-inline constexpr size_t ScrambledSize(size_t n) { return 8 * (n / 8 + 1) + 1; }
+inline constexpr size_t ScrambledSize(size_t n) {
+  return 8 * (n / 8 + 1) + 1;
+}
 
 // Scrambles `plain` with `key` (empty: the fixed key). The result always has
 // ScrambledSize(plain.size()) bytes: cipher blocks, then the count byte r + 1
