@@ -10,10 +10,10 @@ namespace {
 
 constexpr uint32_t kPolynomial = 0xEDB88320;
 
-using Tables = std::array<std::array<uint32_t, 256>, 8>;
+using Tables = std::array<std::array<uint32_t, 256>, 16>;
 
 // Table 0 is the classic byte-at-a-time table; table k advances a byte that sits k
-// positions further from the end of an 8-byte group.
+// positions further from the end of a 16-byte group.
 constexpr Tables MakeTables() {
   Tables t{};
   for (uint32_t i = 0; i < 256; ++i) {
@@ -21,7 +21,7 @@ constexpr Tables MakeTables() {
     for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? (c >> 1) ^ kPolynomial : c >> 1;
     t[0][i] = c;
   }
-  for (size_t k = 1; k < 8; ++k) {
+  for (size_t k = 1; k < 16; ++k) {
     for (size_t i = 0; i < 256; ++i) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 255];
   }
   return t;
@@ -36,14 +36,19 @@ inline uint32_t Load32(const unsigned char* p) {
 }  // namespace
 
 uint32_t TableRegister(uint32_t reg, const unsigned char* p, size_t size) {
-  while (size >= 8) {
-    const uint32_t one = Load32(p) ^ reg;
-    const uint32_t two = Load32(p + 4);
-    reg = kTables[7][one & 255] ^ kTables[6][(one >> 8) & 255] ^ kTables[5][(one >> 16) & 255] ^
-          kTables[4][one >> 24] ^ kTables[3][two & 255] ^ kTables[2][(two >> 8) & 255] ^
-          kTables[1][(two >> 16) & 255] ^ kTables[0][two >> 24];
-    p += 8;
-    size -= 8;
+  while (size >= 16) {
+    const uint32_t a = Load32(p) ^ reg;
+    const uint32_t b = Load32(p + 4);
+    const uint32_t c = Load32(p + 8);
+    const uint32_t d = Load32(p + 12);
+    reg = kTables[15][a & 255] ^ kTables[14][(a >> 8) & 255] ^ kTables[13][(a >> 16) & 255] ^
+          kTables[12][a >> 24] ^ kTables[11][b & 255] ^ kTables[10][(b >> 8) & 255] ^
+          kTables[9][(b >> 16) & 255] ^ kTables[8][b >> 24] ^ kTables[7][c & 255] ^
+          kTables[6][(c >> 8) & 255] ^ kTables[5][(c >> 16) & 255] ^ kTables[4][c >> 24] ^
+          kTables[3][d & 255] ^ kTables[2][(d >> 8) & 255] ^ kTables[1][(d >> 16) & 255] ^
+          kTables[0][d >> 24];
+    p += 16;
+    size -= 16;
   }
   while (size-- > 0) reg = kTables[0][(reg ^ *p++) & 255] ^ (reg >> 8);
   return reg;
