@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -11,6 +12,10 @@ constexpr int kCodePageUtf8 = 65001;
 
 // True when the code page can be converted on this machine.
 bool IsValidCodePage(int codePage);
+
+// The numbers of the code pages this machine can convert, ascending (worked out
+// once per process).
+std::vector<int> InstalledCodePages();
 
 // Converts bytes in `fromCodePage` to `toCodePage`. Characters that cannot be
 // represented become '?'. False (and `out` empty) for an unknown code page.

@@ -63,6 +63,10 @@ int SocketErrorFromGai(int gaiError);
 // break). A code without a text gives "Unknown error <code>".
 std::string SystemErrorText(int code);
 
+// True when SystemErrorText has a text of its own for the code (callers that must
+// word the "no text" case themselves test this first).
+bool SystemErrorTextKnown(int code);
+
 // The calling thread's last error code (as GetLastError/SetLastError).
 int GetLastError();
 void SetLastError(int code);

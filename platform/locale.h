@@ -1,6 +1,7 @@
 // The user's locale, from LC_ALL, LC_TIME or LANG (the first that is set), e.g.
-// "de_DE.UTF-8". Known at least: en_US, en_GB, de_DE, fr_FR; anything else falls back
-// to en_US values with its own name.
+// "de_DE.UTF-8". Known at least: en_US, en_GB, de_DE, fr_FR, ja_JP and more; another
+// country of a known language takes that language's main values ("de_LU" those of
+// de_DE); anything else falls back to en_US values with its own name.
 #pragma once
 
 #include <string>
@@ -22,5 +23,9 @@ UserLocale CurrentLocale();
 // s ss tt; text in single quotes kept).
 std::string FormatDate(std::string_view pattern, int year, int month, int day);
 std::string FormatTime(std::string_view pattern, int hour, int minute, int second);
+
+// The time picture without its seconds field and the separator before it
+// ("h:mm:ss tt" gives "h:mm tt"), as a time formatted without seconds shows it.
+std::string TimePatternWithoutSeconds(std::string_view pattern);
 
 }  // namespace platform

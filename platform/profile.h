@@ -12,8 +12,8 @@
 
 namespace platform {
 
-std::string GetProfileString(std::string_view file, std::string_view section,
-                             std::string_view key, std::string_view defaultValue);
+std::string GetProfileString(std::string_view file, std::string_view section, std::string_view key,
+                             std::string_view defaultValue);
 
 // The value read as a decimal number (leading digits, optional sign); `defaultValue`
 // when the key is missing or holds no number.

@@ -47,8 +47,8 @@ int RegGetString(RegRoot root, std::string_view key, std::string_view name, std:
 int RegGetDword(RegRoot root, std::string_view key, std::string_view name, uint32_t& out);
 
 // Create the key when missing and set the value, replacing one of any type.
-int RegSetString(RegRoot root, std::string_view key, std::string_view name,
-                 std::string_view value, bool expandable = false);
+int RegSetString(RegRoot root, std::string_view key, std::string_view name, std::string_view value,
+                 bool expandable = false);
 int RegSetDword(RegRoot root, std::string_view key, std::string_view name, uint32_t value);
 
 int RegDeleteValue(RegRoot root, std::string_view key, std::string_view name);

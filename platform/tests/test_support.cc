@@ -1,0 +1,37 @@
+#include "platform/tests/test_support.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace platform_test {
+
+TempPrefix::TempPrefix() {
+  const char* tmp = getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qorv_platform_XXXXXX";
+  char* made = mkdtemp(pattern.data());
+  path_ = made ? made : "";
+  setenv("QORV_PREFIX", path_.c_str(), 1);
+}
+
+TempPrefix::~TempPrefix() {
+  std::error_code ec;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  unsetenv("QORV_PREFIX");
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+}  // namespace platform_test
