@@ -1,0 +1,72 @@
+#include "peers/server/functions/data_ops_paths.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace qorv::server {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> NormaliseClientPath(std::string_view clientPath) {
+  if (!clientPath.empty() && (clientPath.front() == '/' || clientPath.front() == '\\')) {
+    return std::nullopt;  // absolute, or a "\\server\share" name
+  }
+  std::string out;
+  size_t start = 0;
+  while (start <= clientPath.size()) {
+    size_t end = clientPath.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = clientPath.size();
+    std::string_view part = clientPath.substr(start, end - start);
+    for (char c : part) {
+      // ':' covers drive letters ("C:") and alternate streams ("a.txt:x").
+      if (static_cast<unsigned char>(c) < 0x20 || c == ':') return std::nullopt;
+    }
+    if (part == "..") return std::nullopt;
+    if (!part.empty() && part != ".") {
+      if (!out.empty()) out += '/';
+      out += part;
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
+std::optional<std::string> ConfinedPath(const std::string& dataFolder,
+                                        std::string_view clientPath) {
+  std::optional<std::string> relative = NormaliseClientPath(clientPath);
+  if (!relative) return std::nullopt;
+  std::string full = relative->empty() ? dataFolder : dataFolder + "/" + *relative;
+
+  // A link planted inside the data folder must not lead out of it: resolve the
+  // longest existing prefix and check that it stays below the folder.
+  std::error_code ec;
+  fs::path root = fs::weakly_canonical(dataFolder, ec);
+  if (ec) return std::nullopt;
+  fs::path resolved = fs::weakly_canonical(full, ec);
+  if (ec) return std::nullopt;
+  auto rootText = root.lexically_normal().string();
+  auto resolvedText = resolved.lexically_normal().string();
+  while (rootText.size() > 1 && rootText.back() == '/') rootText.pop_back();
+  while (resolvedText.size() > 1 && resolvedText.back() == '/') resolvedText.pop_back();
+  if (resolvedText != rootText && (resolvedText.size() <= rootText.size() ||
+                                   resolvedText.compare(0, rootText.size(), rootText) != 0 ||
+                                   resolvedText[rootText.size()] != '/')) {
+    return std::nullopt;
+  }
+  return full;
+}
+
+std::string ClientPathText(std::string_view relative) {
+  std::string out(relative);
+  for (char& c : out) {
+    if (c == '/') c = '\\';
+  }
+  return out;
+}
+
+std::string RefusedPathText(std::string_view clientPath) {
+  return "The path " + std::string(clientPath) +
+         " is not allowed: names must lie inside the server's data folder";
+}
+
+}  // namespace qorv::server

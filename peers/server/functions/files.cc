@@ -1,0 +1,57 @@
+// File transfer on the request connection, from the server's side. Files live in
+// the data folder's "Files" folder unless a download names another folder inside
+// the data folder.
+#include <cstdint>
+#include <string>
+
+#include "peers/server/data_paths.h"
+#include "peers/server/dispatch.h"
+#include "peers/server/server.h"
+#include "peers/server/session.h"
+
+namespace qorv::server {
+namespace {
+
+// The folder a download names: "-" is the files folder; otherwise a folder inside
+// the data folder, given relative or as the server's own path of it.
+std::optional<std::string> DownloadFolder(Server& server, const std::string& folder) {
+  if (folder == "-" || folder.empty()) return server.files_dir();
+  std::string local = folder;
+  for (char& c : local) {
+    if (c == '\\') c = '/';
+  }
+  std::string data = server.data_dir() + "/";
+  if (local + "/" == data) return server.data_dir();
+  if (local.starts_with(data)) local = local.substr(data.size());
+  std::optional<std::string> relative = SafeRelativeName(local);
+  if (!relative) return std::nullopt;
+  return server.data_dir() + "/" + *relative;
+}
+
+}  // namespace
+
+// "nqrReceiveFileFromServer~~destination~~name~~size~~crc": the client uploads.
+QORV_SERVER_FUNCTION("nqrReceiveFileFromServer", kLoggedIn) {
+  if (!args.Has(4)) return Fail(args.CountError(4));
+  std::optional<std::string> name = SafeRelativeName(args.Text(1));
+  if (!name) return Fail("Invalid file name: " + args.Text(1));
+  // The size travels as an unsigned 32-bit number; its negation means "do not
+  // replace an existing file".
+  auto size = static_cast<int32_t>(static_cast<uint32_t>(args.ULong(2)));
+  auto crc = static_cast<uint32_t>(args.ULong(3));
+  std::string error;
+  session.ReceiveUpload(session.server().files_dir() + "/" + *name, size, crc, error);
+  return Reply::Sent();
+}
+
+// "nqrSendFileToClient~~name~~folder": the client downloads.
+QORV_SERVER_FUNCTION("nqrSendFileToClient", kLoggedIn) {
+  if (!args.Has(2)) return Fail(args.CountError(2));
+  std::optional<std::string> name = SafeRelativeName(args.Text(0));
+  std::optional<std::string> folder = DownloadFolder(session.server(), args.Text(1));
+  if (!name || !folder) return Fail("Invalid file name: " + args.Text(0));
+  session.SendDownload(*folder + "/" + *name);
+  return Reply::Sent();
+}
+
+}  // namespace qorv::server

@@ -1,0 +1,78 @@
+// The connection's own calls: version exchange, login, code page, remote trace
+// switch and the notification port.
+#include <string>
+
+#include "peers/server/admins.h"
+#include "peers/server/dispatch.h"
+#include "peers/server/message_log.h"
+#include "peers/server/server.h"
+#include "peers/server/session.h"
+#include "transport/codec/scrambler.h"
+
+namespace qorv::server {
+namespace {
+
+// The scrambled hex form of any password the clients can send fits in this.
+constexpr int kMaxPasswordHex = 4096;
+
+}  // namespace
+
+QORV_SERVER_FUNCTION("nqrGetServerVersion", kAnyone) {
+  if (!args.Has(0)) return Fail(args.CountError(0));
+  return Ok(session.server_version());
+}
+
+// "nqrLogin~~user~~L" is answered "1"; then the client sends L hexadecimal
+// characters raw (the scrambled password) and gets the login result frame: "1", or
+// "0~~text" when refused.
+QORV_SERVER_FUNCTION("nqrLogin", kAnyone) {
+  if (!args.Has(2)) return Fail(args.CountError(2));
+  const std::string& user = args.Text(0);
+  int length = args.Int(1);
+  if (user.empty()) return Fail("No user name given");
+  if (length <= 0 || length > kMaxPasswordHex) return Fail("Bad password length");
+  if (!session.SendFrame("1")) return Reply::Close();
+  std::string hex;
+  if (!session.connection().ReadRaw(static_cast<size_t>(length), hex)) return Reply::Close();
+  std::string password;
+  bool ok = codec::UnscrambleHex(hex, password) && CheckAdmin(session.store(), user, password);
+  if (!ok) {
+    Transaction tx(session.store());
+    AppendMessage(tx, MessageType::kWarning, "login " + session.peer_address(),
+                  "Login refused for " + user);
+    tx.Commit();
+    return Fail("Invalid user name or password");
+  }
+  session.SetLoggedIn(user);
+  return Ok();
+}
+
+QORV_SERVER_FUNCTION("nqrSetClientVersion", kLoggedIn) {
+  if (!args.Has(1)) return Fail(args.CountError(1));
+  session.client_version = args.Text(0);
+  return Ok("5.0");
+}
+
+QORV_SERVER_FUNCTION("nqsGetServerCodepage", kLoggedIn) {
+  if (!args.Has(0)) return Fail(args.CountError(0));
+  return Ok(session.server().options().code_page);
+}
+
+QORV_SERVER_FUNCTION("nqrGetTracing", kLoggedIn) {
+  if (!args.Has(0)) return Fail(args.CountError(0));
+  return Ok(session.server().tracing ? 1 : 0);
+}
+
+QORV_SERVER_FUNCTION("nqrSetTracing", kLoggedIn) {
+  if (!args.Has(1)) return Fail(args.CountError(1));
+  session.server().tracing = args.Int(0) != 0;
+  return Ok();
+}
+
+QORV_SERVER_FUNCTION("nqrOpenNotificationPort", kLoggedIn) {
+  if (!args.Has(0)) return Fail(args.CountError(0));
+  session.server().notifier().Expect(session.peer_address());
+  return Ok(session.server().notifier().port());
+}
+
+}  // namespace qorv::server
