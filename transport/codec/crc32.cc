@@ -10,10 +10,16 @@ namespace {
 
 constexpr uint32_t kPolynomial = 0xEDB88320;
 
-using Tables = std::array<std::array<uint32_t, 256>, 16>;
+// Independent lanes of 8-byte words in the braided loop: each lane's register only
+// depends on its own previous value, so the lookups of all lanes overlap.
+constexpr size_t kLanes = 5;
+constexpr size_t kBraidBlock = kLanes * 8;
 
-// Table 0 is the classic byte-at-a-time table; table k advances a byte that sits k
-// positions further from the end of a 16-byte group.
+using Tables = std::array<std::array<uint32_t, 256>, kBraidBlock>;
+
+// Table k gives the register after one byte followed by k zero bytes: table 0 is the
+// classic byte-at-a-time table, tables 0..15 serve slicing by 16, and the last eight
+// carry a lane's word forward over one braid block.
 constexpr Tables MakeTables() {
   Tables t{};
   for (uint32_t i = 0; i < 256; ++i) {
@@ -21,7 +27,7 @@ constexpr Tables MakeTables() {
     for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? (c >> 1) ^ kPolynomial : c >> 1;
     t[0][i] = c;
   }
-  for (size_t k = 1; k < 16; ++k) {
+  for (size_t k = 1; k < kBraidBlock; ++k) {
     for (size_t i = 0; i < 256; ++i) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 255];
   }
   return t;
@@ -33,9 +39,50 @@ inline uint32_t Load32(const unsigned char* p) {
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
 
+inline uint64_t Load64(const unsigned char* p) {
+  return uint64_t{Load32(p)} | uint64_t{Load32(p + 4)} << 32;
+}
+
+// The register of the byte at offset k of a word, after the rest of the block.
+inline uint32_t AdvanceWord(uint64_t w) {
+  constexpr size_t e = kBraidBlock - 1;
+  return kTables[e][w & 255] ^ kTables[e - 1][(w >> 8) & 255] ^ kTables[e - 2][(w >> 16) & 255] ^
+         kTables[e - 3][(w >> 24) & 255] ^ kTables[e - 4][(w >> 32) & 255] ^
+         kTables[e - 5][(w >> 40) & 255] ^ kTables[e - 6][(w >> 48) & 255] ^
+         kTables[e - 7][w >> 56];
+}
+
+// Runs the register over one 8-byte word (slicing by 8).
+inline uint32_t WordRegister(uint32_t reg, uint64_t w) {
+  const uint32_t one = static_cast<uint32_t>(w) ^ reg;
+  const uint32_t two = static_cast<uint32_t>(w >> 32);
+  return kTables[7][one & 255] ^ kTables[6][(one >> 8) & 255] ^ kTables[5][(one >> 16) & 255] ^
+         kTables[4][one >> 24] ^ kTables[3][two & 255] ^ kTables[2][(two >> 8) & 255] ^
+         kTables[1][(two >> 16) & 255] ^ kTables[0][two >> 24];
+}
+
+// Braided CRC over whole blocks: each lane keeps the pending register that belongs
+// at the start of its next word; the last block folds the lanes into one register.
+// REQUIRES: blocks >= 1.
+uint32_t BraidRegister(uint32_t reg, const unsigned char* p, size_t blocks) {
+  uint32_t lane[kLanes] = {reg};
+  for (size_t b = 1; b < blocks; ++b, p += kBraidBlock) {
+    for (size_t j = 0; j < kLanes; ++j) lane[j] = AdvanceWord(Load64(p + 8 * j) ^ lane[j]);
+  }
+  reg = 0;
+  for (size_t j = 0; j < kLanes; ++j) reg = WordRegister(reg, Load64(p + 8 * j) ^ lane[j]);
+  return reg;
+}
+
 }  // namespace
 
 uint32_t TableRegister(uint32_t reg, const unsigned char* p, size_t size) {
+  if (size >= 2 * kBraidBlock) {
+    const size_t blocks = size / kBraidBlock;
+    reg = BraidRegister(reg, p, blocks);
+    p += blocks * kBraidBlock;
+    size -= blocks * kBraidBlock;
+  }
   while (size >= 16) {
     const uint32_t a = Load32(p) ^ reg;
     const uint32_t b = Load32(p + 4);

@@ -23,8 +23,8 @@ inline uint32_t Crc32(std::string_view bytes) {
 }
 
 // The two implementations behind Crc32Update, exposed for tests and benchmarks.
-// Same contract as Crc32Update. The table path (slicing by 16) runs everywhere;
-// the folding path (carry-less multiplication) only where Crc32FoldingAvailable().
+// Same contract as Crc32Update. The table path (lookup tables, five interleaved lanes) runs
+// everywhere; the folding path (carry-less multiplication) only where Crc32FoldingAvailable().
 uint32_t Crc32UpdateTable(uint32_t crc, const void* data, size_t size);
 uint32_t Crc32UpdateFolding(uint32_t crc, const void* data, size_t size);
 

@@ -8,7 +8,7 @@
 
 namespace codec::crc32_internal {
 
-// Slicing-by-16 over any bytes.
+// Lookup tables over any bytes: five interleaved lanes for the bulk, then slicing by 16.
 uint32_t TableRegister(uint32_t reg, const unsigned char* data, size_t size);
 
 // Whether the folding path can run here, and the path itself (falls back to the

@@ -16,12 +16,20 @@ std::vector<unsigned char> RandomBytes(size_t size, uint32_t seed) {
   return bytes;
 }
 
+// 100000 bytes of a fixed pattern, long enough for every path's bulk loop.
+std::string Pattern() {
+  std::string bytes(100000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 7 + i / 300) % 251);
+  return bytes;
+}
+
 TEST(Crc32Test, KnownValues) {
   struct Case {
     std::string bytes;
     uint32_t crc;
   };
   const Case kCases[] = {
+      {Pattern(), 0x7016FA7Bu},
       {"", 0},
       {"abc", 891568578u},
       {"123456789", 0xCBF43926u},

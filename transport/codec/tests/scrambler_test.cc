@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cctype>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "transport/codec/blowfish.h"
 #include "transport/codec/hex.h"
@@ -190,6 +193,26 @@ TEST(ScramblerTest, MalformedInputGivesEmptyResult) {
   std::string out = "junk";
   EXPECT_FALSE(UnscrambleHex("zz", out));
   EXPECT_EQ(out, "");
+}
+
+// Each call builds its own key schedule and chain value: threads at once give the
+// results of calls one after another.
+TEST(ScramblerTest, ConcurrentCallsAgreeWithSequentialOnes) {
+  const std::string plain = "concurrent password 0123456789";
+  const std::string expected = Scramble(plain, "Key1", &FixedB);
+  std::vector<std::thread> threads;
+  std::atomic<int> mismatches{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 50; ++i) {
+        std::string back;
+        if (Scramble(plain, "Key1", &FixedB) != expected) ++mismatches;
+        if (!Unscramble(expected, back, "Key1") || back != plain) ++mismatches;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(mismatches.load(), 0);
 }
 
 TEST(HexTest, Conversions) {
