@@ -43,7 +43,8 @@ inline uint64_t Load64(const unsigned char* p) {
   return uint64_t{Load32(p)} | uint64_t{Load32(p + 4)} << 32;
 }
 
-// The register of the byte at offset k of a word, after the rest of the block.
+// Carries a lane's word forward over one block: the XOR, over the word's bytes, of
+// each byte's register at the start of the lane's next word.
 inline uint32_t AdvanceWord(uint64_t w) {
   constexpr size_t e = kBraidBlock - 1;
   return kTables[e][w & 255] ^ kTables[e - 1][(w >> 8) & 255] ^ kTables[e - 2][(w >> 16) & 255] ^
