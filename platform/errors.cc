@@ -298,7 +298,9 @@ bool SystemErrorTextKnown(int code) {
 
 std::string SystemErrorText(int code) {
   if (const char* text = FindText(code)) return text;
-  return "Unknown error " + std::to_string(code);
+  std::string text = "Unknown error ";
+  text += std::to_string(code);
+  return text;
 }
 
 int GetLastError() {

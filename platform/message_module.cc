@@ -58,10 +58,14 @@ bool MessageModule::LoadFile(std::string_view path) {
 
 bool MessageModule::LoadBeside(const void* address) {
   std::string folder = DirName(ModuleFileName(address));
-  if (folder.empty()) folder = ".";
+  return LoadFromFolder(folder.empty() ? "." : folder);
+}
+
+bool MessageModule::LoadFromFolder(std::string_view folder) {
+  std::string base = std::string(folder) + "/QorvRes.";
   std::string language = CurrentLocale().language;
-  if (!language.empty() && LoadFile(folder + "/QorvRes." + language)) return true;
-  return LoadFile(folder + "/QorvRes.ENU");
+  if (!language.empty() && LoadFile(base + language)) return true;
+  return LoadFile(base + "ENU");
 }
 
 std::string MessageModule::Text(unsigned number) const {

@@ -17,6 +17,10 @@ class MessageModule {
   // to "QorvRes.ENU". False when neither can be read (Text then gives "").
   bool LoadBeside(const void* address);
 
+  // Loads "QorvRes.<LLL>" for the user's language from `folder`, else "QorvRes.ENU"
+  // from there. False when neither can be read.
+  bool LoadFromFolder(std::string_view folder);
+
   // Loads one catalogue file (either path form). False when unreadable.
   bool LoadFile(std::string_view path);
 
