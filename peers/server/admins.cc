@@ -1,0 +1,71 @@
+#include "peers/server/admins.h"
+
+#include <fstream>
+#include <random>
+
+#include "peers/server/message_log.h"
+#include "peers/server/sha256.h"
+#include "peers/server/store.h"
+
+namespace qorv::server {
+namespace {
+
+constexpr uint32_t kIterations = 20000;
+constexpr size_t kHashSize = 32;
+
+std::string RandomSalt() {
+  std::string salt(16, '\0');
+  std::ifstream random("/dev/urandom", std::ios::binary);
+  if (!random.read(salt.data(), static_cast<std::streamsize>(salt.size()))) {
+    std::random_device device;
+    for (char& c : salt) c = static_cast<char>(device());
+  }
+  return salt;
+}
+
+}  // namespace
+
+bool SetAdmin(Store& store, std::string_view name, std::string_view password, std::string& error) {
+  if (name.empty()) {
+    error = "the administrator name is empty";
+    return false;
+  }
+  std::string salt = RandomSalt();
+  std::string hash = Pbkdf2Sha256(password, salt, kIterations, kHashSize);
+  try {
+    Transaction tx(store);
+    tx.Exec("INSERT OR REPLACE INTO admins(name, salt, hash, iterations) VALUES(?, ?, ?, ?)", name,
+            salt, hash, kIterations);
+    AppendMessage(tx, MessageType::kInformation, "QorvServer",
+                  "Administrator " + std::string(name) + " set");
+    tx.Commit();
+  } catch (const StoreError& e) {
+    error = e.what();
+    return false;
+  }
+  return true;
+}
+
+bool CheckAdmin(Store& store, std::string_view name, std::string_view password) {
+  std::string salt, hash;
+  int64_t iterations = 0;
+  {
+    Transaction tx(store);
+    Statement query = tx.Prepare("SELECT salt, hash, iterations FROM admins WHERE name = ?");
+    query.Bind(name);
+    if (!query.Step()) return false;
+    salt = query.Text(0);
+    hash = query.Text(1);
+    iterations = query.Int(2);
+  }
+  // Hashing outside the transaction: logins must not hold up the store.
+  std::string computed =
+      Pbkdf2Sha256(password, salt, static_cast<uint32_t>(iterations), hash.size());
+  unsigned char difference = computed.size() == hash.size() ? 0 : 1;
+  for (size_t i = 0; i < hash.size() && i < computed.size(); ++i) {
+    difference |= static_cast<unsigned char>(computed[i] ^ hash[i]);
+  }
+  return difference == 0 && !hash.empty();
+}
+
+}  // namespace qorv::server

@@ -1,0 +1,18 @@
+// Administrator accounts: names with passwords kept as PBKDF2-HMAC-SHA256 of a
+// random per-account salt. A login checks the unscrambled password against them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qorv::server {
+
+class Store;
+
+// Adds the account or replaces its password. False with `error` set on failure.
+bool SetAdmin(Store& store, std::string_view name, std::string_view password, std::string& error);
+
+// True when `name` is an account and `password` its password. Constant-time compare.
+bool CheckAdmin(Store& store, std::string_view name, std::string_view password);
+
+}  // namespace qorv::server

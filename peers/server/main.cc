@@ -1,0 +1,67 @@
+// QorvServer: the reference backup-administration server.
+#include <pthread.h>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "peers/server/admins.h"
+#include "peers/server/options.h"
+#include "peers/server/registration.h"
+#include "peers/server/server.h"
+
+int main(int argc, char** argv) {
+  using namespace qorv::server;
+  CommandLine command;
+  std::string error;
+  if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), command, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  if (command.add_admin) {
+    // Only the store is needed: no port is bound for this.
+    std::unique_ptr<Store> store;
+    std::string path = command.server.data_dir + "/QorvServer.db";
+    std::error_code ignored;
+    std::filesystem::create_directories(command.server.data_dir, ignored);
+    store = Store::Open(path, error);
+    if (!store || !SetAdmin(*store, command.admin_name, command.admin_password, error)) {
+      std::fprintf(stderr, "QorvServer: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("Administrator %s set\n", command.admin_name.c_str());
+    return 0;
+  }
+
+  // SIGTERM and SIGINT are taken by one waiting thread, never by a worker.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  std::unique_ptr<Server> server = Server::Create(command.server, error);
+  if (!server) {
+    std::fprintf(stderr, "QorvServer: %s\n", error.c_str());
+    return 1;
+  }
+  if (command.register_installation &&
+      !RegisterInstallation(server->data_dir(), server->port(), error)) {
+    std::fprintf(stderr, "QorvServer: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("QorvServer listening on port %d\n", server->port());
+  std::fflush(stdout);
+
+  std::thread waiter([&server, &signals] {
+    int received = 0;
+    sigwait(&signals, &received);
+    server->Stop();
+  });
+  server->Run();
+  waiter.join();
+  return 0;
+}

@@ -1,0 +1,18 @@
+// The server's message log: one entry for every administrative change, made in the
+// same transaction as the change, and announced with "new_messagelog_entry".
+#pragma once
+
+#include <string_view>
+
+namespace qorv::server {
+
+class Transaction;
+
+enum class MessageType { kInformation = 0, kWarning = 1, kError = 2 };
+
+// Appends an entry stamped with the current local date and time. `source` names who
+// did it ("admin alice", "loopback 127.0.0.1").
+void AppendMessage(Transaction& tx, MessageType type, std::string_view source,
+                   std::string_view description, std::string_view extended = "");
+
+}  // namespace qorv::server

@@ -1,0 +1,232 @@
+#include "peers/server/session.h"
+
+#include <unistd.h>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "peers/server/data_paths.h"
+#include "peers/server/reply.h"
+#include "peers/server/server.h"
+#include "transport/codec/crc32.h"
+#include "transport/codec/frame.h"
+
+namespace qorv::server {
+namespace {
+
+// Both ends stop after three transmissions of one file.
+constexpr int kMaxTransmissions = 3;
+
+struct FileCloser {
+  void operator()(FILE* file) const {
+    if (file) std::fclose(file);
+  }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+}  // namespace
+
+Session::Session(Server& server, Connection& connection)
+    : server_(server), connection_(connection) {}
+
+Store& Session::store() {
+  return server_.store();
+}
+
+void Session::SetLoggedIn(std::string admin) {
+  admin_ = std::move(admin);
+}
+
+const std::string& Session::server_version() const {
+  return server_.options().server_version;
+}
+
+bool Session::OldestFormat() const {
+  return server_version() == "1.1";
+}
+
+bool Session::IntermediateFormat() const {
+  return server_version().starts_with("11.0");
+}
+
+size_t Session::body_limit() const {
+  return logged_in() ? codec::kMaxFrameBody : server_.options().pre_login_body_limit;
+}
+
+bool Session::ReadFrame(std::string& body) {
+  if (pushed_back_) {
+    body = std::move(*pushed_back_);
+    pushed_back_.reset();
+    return true;
+  }
+  return connection_.ReadFrame(body, body_limit());
+}
+
+std::optional<int> Session::Display(int code, std::string_view text, unsigned long value) {
+  std::string message = "DisplayProc~~" + std::to_string(code) + "~~";
+  message += text;
+  message += "~~" + std::to_string(value);
+  std::string answer;
+  if (!SendFrame(message) || !connection_.ReadFrame(answer, 1024)) return std::nullopt;
+  return std::atoi(answer.c_str());
+}
+
+std::optional<int> Session::OverwritePrompt(std::string_view file_name) {
+  std::string message = "RetrieveOverwritePrompt~~";
+  message += file_name;
+  std::string answer;
+  if (!SendFrame(message) || !connection_.ReadFrame(answer, 1024)) return std::nullopt;
+  return std::atoi(answer.c_str());
+}
+
+bool Session::Quit() {
+  return SendFrame("quit");
+}
+
+bool Session::QuitFalse(std::string_view text) {
+  std::string message = "quit_false:";
+  message += text;
+  return SendFrame(message);
+}
+
+bool Session::ReceiveUpload(const std::string& local_path, int64_t size, uint32_t crc,
+                            std::string& error) {
+  std::error_code ec;
+  bool may_replace = size >= 0;
+  uint64_t length = size >= 0 ? static_cast<uint64_t>(size) : static_cast<uint64_t>(-size);
+  if (!may_replace && std::filesystem::exists(local_path, ec)) {
+    error = "File already exists";
+    SendFrame(Fail(error).body);
+    return false;
+  }
+  if (!CreateParentFolders(local_path)) {
+    error = "Cannot create the folder of the file";
+    SendFrame(Fail(error).body);
+    return false;
+  }
+  // Received into a side file and renamed only when intact: a broken or refused
+  // transfer never replaces a good file.
+  std::string part_path = local_path + ".part";
+  File file(std::fopen(part_path.c_str(), "wb"));
+  if (!file) {
+    error = "Cannot create the file";
+    SendFrame(Fail(error).body);
+    return false;
+  }
+  auto discard = [&] {
+    file.reset();
+    std::filesystem::remove(part_path, ec);
+  };
+  if (!SendFrame("1")) {
+    discard();
+    error = connection_.error();
+    return false;
+  }
+  for (int transmission = 1;; ++transmission) {
+    std::string go;
+    if (!ReadFrame(go)) {
+      discard();
+      error = connection_.error();
+      return false;
+    }
+    if (go != "1~~") {
+      // The client gave up and sent its next request: serve it normally.
+      discard();
+      PushBack(std::move(go));
+      error = "file transfer abandoned by the client";
+      return false;
+    }
+    uint32_t received_crc = 0;
+    bool written = true;
+    bool read = connection_.ReadRaw(length, [&](std::string_view piece) {
+      received_crc = codec::Crc32Update(received_crc, piece.data(), piece.size());
+      written = written && std::fwrite(piece.data(), 1, piece.size(), file.get()) == piece.size();
+      return true;
+    });
+    if (!read) {
+      discard();
+      error = connection_.error();
+      return false;
+    }
+    if (written && received_crc == crc) {
+      bool flushed = std::fflush(file.get()) == 0 && fsync(fileno(file.get())) == 0;
+      file.reset();
+      if (!flushed) {
+        std::filesystem::remove(part_path, ec);
+        error = "Cannot write the file";
+        SendFrame(Fail(error).body);
+        return false;
+      }
+      std::filesystem::rename(part_path, local_path, ec);
+      if (ec) {
+        std::filesystem::remove(part_path, ec);
+        error = "Cannot store the file";
+        SendFrame(Fail(error).body);
+        return false;
+      }
+      return SendFrame("1");
+    }
+    if (!written) {
+      discard();
+      error = "Cannot write the file";
+      SendFrame(Fail(error).body);
+      return false;
+    }
+    SendFrame("0~~CRC");
+    if (transmission >= kMaxTransmissions) {
+      discard();
+      error = "CRC";
+      return false;
+    }
+    // Start the file over for the next transmission.
+    file.reset(std::fopen(part_path.c_str(), "wb"));
+    if (!file) {
+      error = "Cannot create the file";
+      return false;
+    }
+  }
+}
+
+bool Session::SendDownload(const std::string& local_path) {
+  File file(std::fopen(local_path.c_str(), "rb"));
+  std::error_code ec;
+  if (!file || std::filesystem::is_directory(local_path, ec)) {
+    SendFrame(Fail("File not found").body);
+    return false;
+  }
+  uint32_t crc = 0;
+  uint64_t size = 0;
+  std::string piece(65536, '\0');
+  for (;;) {
+    size_t n = std::fread(piece.data(), 1, piece.size(), file.get());
+    if (n == 0) break;
+    crc = codec::Crc32Update(crc, piece.data(), n);
+    size += n;
+  }
+  if (std::ferror(file.get()) || size > 0x7fffffffu) {
+    SendFrame(Fail("The file cannot be sent").body);
+    return false;
+  }
+  // The client converts both fields as signed decimal numbers.
+  if (!SendFrame(Ok(static_cast<int32_t>(size), static_cast<int32_t>(crc)).body)) return false;
+  for (int transmission = 1;; ++transmission) {
+    if (!SendFrame("1~~")) return false;
+    std::rewind(file.get());
+    uint64_t left = size;
+    while (left > 0) {
+      size_t n = std::fread(piece.data(), 1, left < piece.size() ? left : piece.size(), file.get());
+      if (n == 0) return false;  // the file shrank under us: the peer sees a broken stream
+      if (!connection_.WriteRaw(std::string_view(piece.data(), n))) return false;
+      left -= n;
+    }
+    std::string answer;
+    if (!ReadFrame(answer)) return false;
+    if (answer.starts_with("0~~CRC") && transmission < kMaxTransmissions) continue;
+    if (answer.starts_with("1")) return true;
+    if (!answer.starts_with("0")) PushBack(std::move(answer));
+    return false;
+  }
+}
+
+}  // namespace qorv::server
