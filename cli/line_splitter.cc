@@ -1,0 +1,41 @@
+#include "cli/line_splitter.h"
+
+#include "cli/options.h"
+
+namespace cli {
+
+SplitStatus SplitCommandFileLine(std::string_view line, std::vector<std::string>& args) {
+  args.clear();
+  std::string current;
+  bool inArgument = false;
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '"') {
+      quoted = !quoted;
+      inArgument = true;  // "" is an (empty) argument of its own
+    } else if (c == ' ' && !quoted) {
+      if (inArgument) args.push_back(std::move(current));
+      current.clear();
+      inArgument = false;
+    } else {
+      current.push_back(c);
+      inArgument = true;
+    }
+  }
+  if (inArgument) args.push_back(std::move(current));
+
+  SplitStatus status = SplitStatus::kOk;
+  if (args.size() > kMaxLineArguments) status = SplitStatus::kTooManyArguments;
+  for (const std::string& arg : args) {
+    if (arg.size() > kMaxArgumentLength) status = SplitStatus::kArgumentTooLong;
+  }
+  if (status != SplitStatus::kOk) args.clear();
+  return status;
+}
+
+std::string_view TrimLineEnd(std::string_view line) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  return line;
+}
+
+}  // namespace cli

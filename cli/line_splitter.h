@@ -1,0 +1,25 @@
+// Splitting one line of a command file into arguments. Pure.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cli {
+
+// The longest command-file line we run, without its line break.
+inline constexpr size_t kMaxCommandLineLength = 254;
+// The most arguments one command-file line may hold.
+inline constexpr size_t kMaxLineArguments = 19;
+
+enum class SplitStatus { kOk, kTooManyArguments, kArgumentTooLong };
+
+// Splits `line` at blanks: runs of blanks count as one; a double-quoted stretch is
+// part of one argument, without its quotes (an unclosed quote runs to the end of the
+// line). On kOk `args` holds the arguments; otherwise `args` is empty, never cut.
+SplitStatus SplitCommandFileLine(std::string_view line, std::vector<std::string>& args);
+
+// Removes trailing line feeds and carriage returns.
+std::string_view TrimLineEnd(std::string_view line);
+
+}  // namespace cli

@@ -1,0 +1,21 @@
+#include "cli/local_server.h"
+
+#include <string>
+
+#include "platform/profile.h"
+#include "platform/registry.h"
+
+namespace cli {
+
+int LocalServerPort() {
+  if (platform::RegOpenKey(platform::RegRoot::kLocalMachine, kServerInstallKey) != 0) return 0;
+  std::string installDir;
+  platform::RegGetString(platform::RegRoot::kLocalMachine, kServerInstallKey, "InstallDir",
+                         installDir);
+  std::string iniPath = installDir;
+  if (!iniPath.empty() && iniPath.back() != '\\' && iniPath.back() != '/') iniPath += '\\';
+  iniPath += "HrwServer.ini";
+  return platform::GetProfileInt(iniPath, "HRWServer", "Port", 1900);
+}
+
+}  // namespace cli

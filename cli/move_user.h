@@ -1,0 +1,31 @@
+// MoveUser: the source server exports a user to the destination server and reports
+// its progress file by file.
+#pragma once
+
+#include <ostream>
+
+#include "cli/command_result.h"
+#include "cli/options.h"
+#include "transport/nqrpc.h"
+
+namespace cli {
+
+// Logs on to the destination (-d) to check the account there and drops that
+// connection, then "nqsExportUserToServer" on the source `cd` and follows the
+// server's progress messages, printing a line per new percentage, until "quit".
+CommandResult RunMoveUser(const CommandOptions& options, ConnectDescr* cd, std::ostream& out);
+
+// Running percentage of a move: kind 0 sets the total, kind 1 adds to the sum.
+class MoveProgress {
+ public:
+  // Returns the percentage to print after a "DisplayProc" of `kind` with `value`, or
+  // -1 when nothing is to be printed (not above the last one printed, or above 100).
+  int Update(int kind, unsigned long value);
+
+ private:
+  unsigned long long total_ = 0;
+  unsigned long long sum_ = 0;
+  unsigned long long lastPrinted_ = 0;
+};
+
+}  // namespace cli
