@@ -1,0 +1,3 @@
+#include "bench/trace/empty_call.h"
+
+void qorvBenchEmptyCall(const char*, ...) {}

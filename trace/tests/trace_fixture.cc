@@ -1,0 +1,73 @@
+#include "trace/tests/trace_fixture.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "trace/nqtrace.h"
+
+namespace nqtrace_test {
+
+void TraceTest::SetUp() {
+  char folder[] = "/tmp/nqtrace_test.XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  root_ = folder;
+  std::filesystem::create_directories(Prefix());
+  std::filesystem::create_directories(Temp());
+  setenv("QORV_PREFIX", Prefix().c_str(), 1);
+  setenv("TMPDIR", Temp().c_str(), 1);
+  setenv("QORV_DEBUG_OUTPUT", DebugFile().c_str(), 1);
+  // Back to the state of a freshly loaded library.
+  ApplyIni({"maxfilesize=1024", "trace=0"});
+  std::filesystem::remove(root_ / "reset.ini");
+}
+
+void TraceTest::TearDown() {
+  nqtSetTrace(0);
+  unsetenv("QORV_DEBUG_OUTPUT");
+  std::error_code ignored;
+  std::filesystem::remove_all(root_, ignored);
+}
+
+std::string TraceTest::WriteIni(const std::string& name, const std::vector<std::string>& lines) {
+  std::string text = "[nqTrace]\n";
+  for (const std::string& line : lines) text += line + "\n";
+  std::filesystem::path path = root_ / name;
+  std::filesystem::create_directories(path.parent_path());
+  WriteFile(path, text);
+  return path.string();
+}
+
+void TraceTest::ApplyIni(const std::vector<std::string>& lines) {
+  nqtStartUpTracingFromIni(WriteIni("reset.ini", lines).c_str(), nullptr);
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> ReadLines(const std::filesystem::path& path) {
+  std::vector<std::string> lines;
+  std::istringstream in(ReadFile(path));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& contents) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << contents;
+}
+
+std::vector<std::filesystem::path> FilesBelow(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    files.push_back(entry.path());
+  }
+  return files;
+}
+
+}  // namespace nqtrace_test
