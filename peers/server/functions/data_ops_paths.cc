@@ -33,27 +33,42 @@ std::optional<std::string> NormaliseClientPath(std::string_view clientPath) {
 
 std::optional<std::string> ConfinedPath(const std::string& dataFolder,
                                         std::string_view clientPath) {
+  // The server names its data folder to clients by its own path ("\srv\data"); a
+  // name given that way is taken relative to the folder.
+  std::string given(clientPath);
+  for (char& c : given) {
+    if (c == '\\') c = '/';
+  }
+  if (!dataFolder.empty() && given.starts_with(dataFolder) &&
+      (given.size() == dataFolder.size() || given[dataFolder.size()] == '/')) {
+    clientPath = clientPath.substr(dataFolder.size());
+    while (!clientPath.empty() && (clientPath.front() == '/' || clientPath.front() == '\\')) {
+      clientPath.remove_prefix(1);
+    }
+  }
   std::optional<std::string> relative = NormaliseClientPath(clientPath);
   if (!relative) return std::nullopt;
   std::string full = relative->empty() ? dataFolder : dataFolder + "/" + *relative;
 
-  // A link planted inside the data folder must not lead out of it: resolve the
-  // longest existing prefix and check that it stays below the folder.
+  // A link planted inside the data folder must not lead out of it.
+  if (!IsInsideFolder(dataFolder, full)) return std::nullopt;
+  return full;
+}
+
+bool IsInsideFolder(const std::string& dataFolder, const std::string& path) {
   std::error_code ec;
   fs::path root = fs::weakly_canonical(dataFolder, ec);
-  if (ec) return std::nullopt;
-  fs::path resolved = fs::weakly_canonical(full, ec);
-  if (ec) return std::nullopt;
-  auto rootText = root.lexically_normal().string();
-  auto resolvedText = resolved.lexically_normal().string();
+  if (ec) return false;
+  fs::path resolved = fs::weakly_canonical(path, ec);
+  if (ec) return false;
+  std::string rootText = root.lexically_normal().string();
+  std::string resolvedText = resolved.lexically_normal().string();
   while (rootText.size() > 1 && rootText.back() == '/') rootText.pop_back();
   while (resolvedText.size() > 1 && resolvedText.back() == '/') resolvedText.pop_back();
-  if (resolvedText != rootText && (resolvedText.size() <= rootText.size() ||
-                                   resolvedText.compare(0, rootText.size(), rootText) != 0 ||
-                                   resolvedText[rootText.size()] != '/')) {
-    return std::nullopt;
-  }
-  return full;
+  if (resolvedText == rootText) return true;
+  return resolvedText.size() > rootText.size() &&
+         resolvedText.compare(0, rootText.size(), rootText) == 0 &&
+         resolvedText[rootText.size()] == '/';
 }
 
 std::string ClientPathText(std::string_view relative) {

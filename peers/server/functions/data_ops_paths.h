@@ -15,10 +15,16 @@ namespace qorv::server {
 // part, a ':' or a character below 0x20.
 std::optional<std::string> NormaliseClientPath(std::string_view clientPath);
 
-// `dataFolder` joined with the normalised `clientPath`, or nullopt when the path is
+// `dataFolder` joined with the normalised `clientPath`, or nullopt. A `clientPath`
+// that begins with the data folder's own path (either separator) is taken relative
+// to it. Nullopt when the path is
 // refused (as above) or when an existing part of it is a symbolic link that resolves
 // outside `dataFolder`.
 std::optional<std::string> ConfinedPath(const std::string& dataFolder, std::string_view clientPath);
+
+// True when `path` (which need not exist) resolves, links followed, to `dataFolder`
+// or a name below it.
+bool IsInsideFolder(const std::string& dataFolder, const std::string& path);
 
 // The text a client is shown for a path inside the data folder: its relative form
 // with "\" between the parts ("" for the data folder itself).

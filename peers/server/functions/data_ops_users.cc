@@ -1,0 +1,135 @@
+#include "peers/server/functions/data_ops_users.h"
+
+#include <set>
+
+#include "peers/server/functions/data_ops_paths.h"
+#include "peers/server/server.h"
+
+namespace qorv::server {
+namespace {
+
+constexpr const char* kSelectUser =
+    "SELECT u.id, u.name, u.user_id, u.password, u.configuration, u.data_path, u.text4,"
+    " u.text5, u.int6, u.int7, u.int8, u.unsigned8, u.unsigned9, u.int9, u.flags, u.active,"
+    " u.protected, u.org_id, o.name FROM users u JOIN organizations o ON o.id = u.org_id";
+
+UserRecord ReadUser(Statement& s) {
+  UserRecord u;
+  u.id = s.Int(0);
+  u.name = s.Text(1);
+  u.user_id = s.Int(2);
+  u.password = s.Text(3);
+  u.configuration = s.Text(4);
+  u.data_path = s.Text(5);
+  u.text4 = s.Text(6);
+  u.text5 = s.Text(7);
+  u.int6 = s.Int(8);
+  u.int7 = s.Int(9);
+  u.int8 = s.Int(10);
+  u.unsigned8 = s.Int(11);
+  u.unsigned9 = s.Int(12);
+  u.int9 = s.Int(13);
+  u.flags = s.Int(14);
+  u.active = s.Int(15);
+  u.protected_flag = s.Int(16);
+  u.org_id = s.Int(17);
+  u.organization = s.Text(18);
+  return u;
+}
+
+// Adds the organization's users and those of every organization below it.
+void AddOrganization(Transaction& tx, int64_t org, std::set<int64_t>& seen,
+                     std::vector<UserRecord>& out) {
+  if (!seen.insert(org).second) return;  // a cycle in a broken tree ends here
+  Statement users = tx.Prepare(std::string(kSelectUser) + " WHERE u.org_id = ? ORDER BY u.name");
+  users.Bind(org);
+  while (users.Step()) out.push_back(ReadUser(users));
+  Statement children = tx.Prepare("SELECT id FROM organizations WHERE parent_id = ? ORDER BY name");
+  children.Bind(org);
+  std::vector<int64_t> ids;
+  while (children.Step()) ids.push_back(children.Int(0));
+  for (int64_t child : ids) AddOrganization(tx, child, seen, out);
+}
+
+}  // namespace
+
+std::optional<UserRecord> LoadUser(Transaction& tx, const std::string& name) {
+  Statement s = tx.Prepare(std::string(kSelectUser) + " WHERE u.name = ? COLLATE NOCASE");
+  s.Bind(name);
+  if (!s.Step()) return std::nullopt;
+  return ReadUser(s);
+}
+
+std::vector<UserRecord> AllUsers(Transaction& tx) {
+  std::vector<UserRecord> users;
+  Statement s = tx.Prepare(std::string(kSelectUser) + " ORDER BY u.name");
+  while (s.Step()) users.push_back(ReadUser(s));
+  return users;
+}
+
+std::vector<UserRecord> UsersOfNodes(Transaction& tx, const std::vector<std::string>& nodes,
+                                     std::vector<std::string>& unknown) {
+  std::vector<UserRecord> out;
+  std::set<int64_t> seenOrgs;
+  for (const std::string& node : nodes) {
+    if (node == "__$&$\xA7!__" || node == "__$&$\xC2\xA7!__") {
+      seenOrgs.clear();
+      out.clear();
+      AddOrganization(tx, 1, seenOrgs, out);
+      return out;
+    }
+  }
+  std::set<int64_t> seenUsers;
+  for (const std::string& node : nodes) {
+    if (std::optional<UserRecord> user = LoadUser(tx, node)) {
+      if (seenUsers.insert(user->id).second) out.push_back(*user);
+      continue;
+    }
+    Statement org = tx.Prepare("SELECT id FROM organizations WHERE name = ? COLLATE NOCASE");
+    org.Bind(node);
+    if (!org.Step()) {
+      unknown.push_back(node);
+      continue;
+    }
+    std::vector<UserRecord> below;
+    AddOrganization(tx, org.Int(0), seenOrgs, below);
+    for (UserRecord& user : below) {
+      if (seenUsers.insert(user.id).second) out.push_back(std::move(user));
+    }
+  }
+  return out;
+}
+
+namespace {
+
+std::string DefaultRelative(const UserRecord& user) {
+  std::string name;
+  for (char c : user.name) {
+    bool bad = c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
+               c == '>' || c == '|' || static_cast<unsigned char>(c) < 0x20;
+    name += bad ? '_' : c;
+  }
+  if (name == "." || name == "..") name = "_";
+  return "Users/" + name;
+}
+
+}  // namespace
+
+std::string UserFolderRelative(const UserRecord& user) {
+  if (!user.data_path.empty()) {
+    std::optional<std::string> relative = NormaliseClientPath(user.data_path);
+    if (relative && !relative->empty()) return *relative;
+  }
+  return DefaultRelative(user);
+}
+
+std::string UserFolder(Server& server, const UserRecord& user) {
+  // A stored data path that resolves outside the data folder (through a link) is
+  // not followed; the user's default folder is used instead.
+  if (std::optional<std::string> path = ConfinedPath(server.data_dir(), UserFolderRelative(user))) {
+    return *path;
+  }
+  return server.data_dir() + "/" + DefaultRelative(user);
+}
+
+}  // namespace qorv::server
