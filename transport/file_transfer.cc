@@ -1,0 +1,275 @@
+// File transfer on the request connection: announced by a call, opened by a "1~~"
+// frame, the bytes raw, checked by CRC-32; "0~~CRC" asks for the whole file again.
+// Files stream through fixed buffers, so memory does not grow with the file.
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/paths.h"
+#include "transport/call_internal.h"
+#include "transport/codec/crc32.h"
+#include "transport/errors.h"
+#include "transport/trace_line.h"
+#include "transport/wire.h"
+
+using namespace nqrpc;
+
+namespace {
+
+constexpr size_t kCrcPiece = 16384;
+constexpr size_t kUploadPiece = 65536;
+constexpr size_t kDownloadPiece = 32768;
+constexpr int kMaxTransmissions = 3;
+constexpr size_t kOutPathSize = 260;
+
+class File {
+ public:
+  File() = default;
+  explicit File(int fd) : fd_(fd) {}
+  ~File() { Close(); }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  int get() const { return fd_; }
+  bool ok() const { return fd_ >= 0; }
+  void Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  void Reset(int fd) {
+    Close();
+    fd_ = fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// Sets cd's error text to the system text of errno.
+void SetErrnoError(ConnectDescr* cd, int err) {
+  platform::SetLastError(platform::ErrorFromErrno(err));
+  SetError(cd, 0);
+}
+
+// The CRC-32 of a file read in 16384-byte pieces; 0 when it cannot be opened.
+uint32_t FileCrc(const std::string& path) {
+  File file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.ok()) return 0;
+  std::vector<char> buffer(kCrcPiece);
+  uint32_t crc = 0;
+  for (;;) {
+    ssize_t n = ::read(file.get(), buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    crc = codec::Crc32Update(crc, buffer.data(), static_cast<size_t>(n));
+  }
+  return crc;
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Sends the opened file's first `size` bytes raw. False (error text set, connection
+// shut down because the server still waits for bytes) when the file cannot be read.
+bool SendFileBytes(ConnectDescr* cd, int fd, uint32_t size, std::vector<char>& buffer) {
+  uint64_t left = size;
+  while (left > 0) {
+    size_t want = static_cast<size_t>(std::min<uint64_t>(buffer.size(), left));
+    ssize_t n = ::read(fd, buffer.data(), want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;  // the file shrank while it was being sent
+      SetErrnoError(cd, errno);
+      ::shutdown(cd->requestSocket, SHUT_RDWR);
+      return false;
+    }
+    SendAll(cd, buffer.data(), static_cast<size_t>(n));
+    left -= static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
+int Upload(ConnectDescr* cd, int destination, const char* localPath, const char* remoteName,
+           int skipRequest, int options) {
+  std::string path = platform::LocalPath(localPath != nullptr ? localPath : "");
+  struct stat info {};
+  if (localPath == nullptr || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    SetError(cd, kMsgFileToSendNotFound);
+    return 0;
+  }
+  if (info.st_size > INT32_MAX) {
+    SetError(cd, 0, "The file is too large to send (2 GiB at most)", path.c_str());
+    return 0;
+  }
+  uint32_t size = static_cast<uint32_t>(info.st_size);
+  uint32_t crc = FileCrc(path);
+  uint32_t sizeField = (options & 1) != 0 ? size : 0u - size;
+  if (skipRequest == 0 &&
+      Call(cd, "nqrReceiveFileFromServer", "%d~~%s~~%lu~~%lu", destination,
+           remoteName != nullptr ? remoteName : "", static_cast<unsigned long>(sizeField),
+           static_cast<unsigned long>(crc)) == 0) {
+    NQR_TRACE("nqRPC:nqrTransmitFile:failed %s", remoteName != nullptr ? remoteName : "");
+    return 0;
+  }
+  std::vector<char> buffer(kUploadPiece);
+  for (int transmission = 1;; ++transmission) {
+    File file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.ok()) {
+      SetErrnoError(cd, errno);
+      return 0;
+    }
+    SendFramed(cd, "1~~");
+    if (!SendFileBytes(cd, file.get(), size, buffer)) return 0;
+    file.Close();
+    ReceiveFramed(cd, cd->scratchReply);
+    const std::string& reply = cd->scratchReply;
+    if (reply.empty() || reply[0] != '0') return 1;
+    std::string reason = reply.size() > 3 ? reply.substr(3) : std::string();
+    if (strcasecmp(reason.c_str(), "CRC") == 0 && transmission < kMaxTransmissions) continue;
+    SetError(cd, 0, reason.c_str(), " Error.");
+    return 0;
+  }
+}
+
+// Receives a file of `size` bytes (negative: it must not exist yet) into `path`.
+int ReceiveFile(ConnectDescr* cd, const std::string& path, int32_t size, int32_t expectedCrc) {
+  std::string local = platform::LocalPath(path);
+  int64_t count = size;
+  if (size < 0) {
+    if (platform::PathExists(path)) {
+      SetError(cd, kMsgFileExists, path.c_str());
+      return 0;
+    }
+    count = -count;
+  }
+  const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+  File file(::open(local.c_str(), flags, 0644));
+  if (!file.ok()) {
+    SetErrnoError(cd, errno);
+    return 0;
+  }
+  std::vector<char> buffer(kDownloadPiece);
+  for (;;) {
+    std::string& frame = cd->scratchReply;
+    ReceiveFramed(cd, frame);
+    if (!frame.empty() && frame[0] == '0') {
+      std::string reason = frame.size() > 3 ? frame.substr(3) : std::string();
+      SetError(cd, 0, reason.c_str(), " Error.");
+      return 0;
+    }
+    if (frame != "1~~") {
+      SetError(cd, 0, "Unexpected Error in ReceiveFile", " Error.");
+      return 0;
+    }
+    uint32_t crc = 0;
+    for (int64_t left = count; left > 0;) {
+      size_t piece = static_cast<size_t>(std::min<int64_t>(left, kDownloadPiece));
+      ReceiveRaw(cd, buffer.data(), piece, piece);
+      if (!WriteAll(file.get(), buffer.data(), piece)) {
+        int err = errno;
+        NQR_TRACE("nqRPC:nqrReceiveFile WriteFile Failed: %s", path.c_str());
+        SetErrnoError(cd, err);
+        return 0;
+      }
+      // The checksum of what was written, computed on the way rather than by
+      // reading the file back.
+      crc = codec::Crc32Update(crc, buffer.data(), piece);
+      left -= static_cast<int64_t>(piece);
+    }
+    file.Close();
+    if (static_cast<int32_t>(crc) == expectedCrc) {
+      NQR_TRACE("nqRPC:nqrReceiveFile WriteFile OK: %s", path.c_str());
+      return 1;
+    }
+    NQR_TRACE("nqRPC:nqrReceiveFile CRC' diff sCRC %d, iCRC %d", expectedCrc,
+              static_cast<int32_t>(crc));
+    SendFramed(cd, "0~~CRC");
+    file.Reset(::open(local.c_str(), flags, 0644));
+    if (!file.ok()) {
+      SetErrnoError(cd, errno);
+      return 0;
+    }
+  }
+}
+
+// A decimal field as a signed 32-bit value (an unsigned text such as "4294967196"
+// wraps to its two's-complement value, as the server means it).
+int32_t SignedField(const std::string& field) {
+  return static_cast<int32_t>(static_cast<uint32_t>(std::strtoll(field.c_str(), nullptr, 10)));
+}
+
+}  // namespace
+
+extern "C" int nqrSendFile(ConnectDescr* cd, int destination, const char* localPath,
+                           const char* remoteName, int /*reserved*/, int skipRequest, int options) {
+  if (!IsValid(cd)) return 0;
+  int result;
+  try {
+    result = Upload(cd, destination, localPath, remoteName, skipRequest, options);
+  } catch (const NqrpcException& failure) {
+    result = HandleSocketFailure(failure);
+  } catch (const ProtocolFailure& failure) {
+    result = HandleProtocolFailure(failure);
+  }
+  if (result == 0) {
+    NQR_TRACE("nqRPC:Transmitfile:failed Error %d", platform::GetLastError());
+  }
+  return result;
+}
+
+extern "C" int nqrGetFileFromServer(ConnectDescr* cd, const char* remoteName,
+                                    const char* remoteFolder, const char* localName,
+                                    const char* localFolder, char* outPath) {
+  if (remoteName == nullptr) remoteName = "";
+  NQR_TRACE("nqRPC:nqrGetFileFromServer: fetching %s", remoteName);
+  if (!IsValid(cd)) return 0;
+  std::string path = localFolder != nullptr ? localFolder : platform::TempFolder();
+  if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+  path += localName != nullptr ? localName : remoteName;
+  if (path.size() >= kOutPathSize) {
+    SetError(cd, 0, "The local path is too long", path.c_str());
+    return 0;
+  }
+  try {
+    if (Call(cd, "nqrSendFileToClient", "%s~~%s", remoteName,
+             remoteFolder != nullptr ? remoteFolder : "-") == 0) {
+      NQR_TRACE("nqRPC:nqrGetFileFromServer:failed");
+      return 0;
+    }
+    std::string sizeField, crcField;
+    if (!cd->cursor.NextString(sizeField) || !cd->cursor.NextString(crcField)) {
+      SetError(cd, kMsgNoMoreArguments);
+      NQR_TRACE("nqRPC:nqrGetFileFromServer:failed");
+      return 0;
+    }
+    if (outPath != nullptr) std::memcpy(outPath, path.c_str(), path.size() + 1);
+    if (ReceiveFile(cd, path, SignedField(sizeField), SignedField(crcField)) == 0) {
+      NQR_TRACE("nqRPC:nqrGetFileFromServer:failed");
+      return 0;
+    }
+    SendFramed(cd, "1~~");
+    return 1;
+  } catch (const NqrpcException& failure) {
+    return HandleSocketFailure(failure);
+  } catch (const ProtocolFailure& failure) {
+    return HandleProtocolFailure(failure);
+  }
+}

@@ -1,0 +1,305 @@
+// The event notifier: a second connection to the server's notification port, read by
+// one thread per descriptor that hands event lines to the caller's sink.
+#include "transport/notifier.h"
+
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/errors.h"
+#include "platform/locale.h"
+#include "transport/errors.h"
+#include "transport/notifier_policy.h"
+#include "transport/notifier_wait.h"
+#include "transport/tcp_connect.h"
+#include "transport/trace_line.h"
+
+namespace nqrpc {
+namespace {
+
+// Set while one notifier thread of the process hands an event to its sink.
+std::atomic<bool> g_notifierBusy{false};
+
+constexpr size_t kFirstBufferSize = 5;
+constexpr size_t kMaxWideText = 1024;
+
+struct ReceiveFailed {};
+
+struct EventName {
+  const char* name;
+  int code;
+};
+constexpr EventName kEventNames[] = {
+    {"organizationchanged", 0},
+    {"user_modified", 1},
+    {"clientconfigchanged", 2},
+    {"newconnection", 3},
+    {"newactivity", 4},
+    {"new_messagelog_entry", 5},
+    {"server_reg_error", 6},
+    {"client_unrecoverable_error", 7},
+    {"pw_cleared", 8},
+    {"user_name_change", 9},
+    {"protected_mode", 10},
+    {"unprotected_mode", 11},
+    {"user_active", 12},
+    {"user_inactive", 13},
+    {"user_exists", 14},
+    {"user_badpw", 15},
+    {"user_badid", 16},
+    {"invalid_user", 17},
+    {"InvalidSocket", 19},
+    {"serverconfigchanged", 21},
+    {"user_deleted", 22},
+    {"user_created", 23},
+    {"organization_deleted", 24},
+    {"organization_created", 25},
+};
+
+// Everything the server has sent so far: one recv, then whatever else is waiting.
+void ReceiveBatch(ConnectDescr* cd, int fd, std::vector<char>& buffer, std::string& batch) {
+  ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
+  if (n <= 0) {
+    cd->lastNotifierError =
+        n == 0 ? platform::kWsaConnectionReset : platform::SocketErrorFromErrno(errno);
+    throw ReceiveFailed{};
+  }
+  size_t used = static_cast<size_t>(n);
+  for (;;) {
+    int waiting = 0;
+    if (::ioctl(fd, FIONREAD, &waiting) != 0 || waiting <= 0) break;
+    if (buffer.size() < used + static_cast<size_t>(waiting)) buffer.resize(used + waiting);
+    n = ::recv(fd, buffer.data() + used, static_cast<size_t>(waiting), 0);
+    if (n <= 0) {
+      cd->lastNotifierError =
+          n == 0 ? platform::kWsaConnectionReset : platform::SocketErrorFromErrno(errno);
+      throw ReceiveFailed{};
+    }
+    used += static_cast<size_t>(n);
+  }
+  batch.assign(buffer.data(), used);
+  NQR_TRACE("nqRPC:nqrReceiveNotificationMessage: %s ", batch.c_str());
+}
+
+void WaitWhilePaused(ConnectDescr* cd) {
+  while (cd->notifierState.load() == 2) {
+    NQR_TRACE("Notifier PAUSED");
+    cd->pauseEvent.WaitFor(NotifierWaitMs(kPausedWaitMs));
+  }
+}
+
+int AnsiCodePage() {
+  static const int codePage = platform::CurrentLocale().ansiCodePage;
+  return codePage;
+}
+
+void Deliver(ConnectDescr* cd, const std::string& line) {
+  INotificationSink* sink = cd->sink;
+  if (sink == nullptr) return;
+  size_t tab = line.find('\t');
+  if (tab == std::string::npos) {
+    WaitWhilePaused(cd);
+    sink->OnEvent(nqrTranslateEvent(line.c_str()));
+    return;
+  }
+  std::string name = line.substr(0, tab);
+  std::string rest = line.substr(tab + 1);
+  int codePage = 0;
+  size_t second = rest.find('\t');
+  if (second != std::string::npos) {
+    codePage = std::atoi(rest.c_str() + second + 1);
+    rest.resize(second);
+  }
+  std::wstring text = platform::MultiByteToWide(rest, codePage == 0 ? AnsiCodePage() : codePage);
+  if (text.size() > kMaxWideText) text.resize(kMaxWideText);
+  WaitWhilePaused(cd);
+  int code = nqrTranslateEvent(name.c_str());
+  while (sink->OnEventText(code, text.c_str()) == 0) {
+    NQR_TRACE("Event not accepted; Server Explorer busy!");
+    NotifierSleep(kRefusedRetryMs);
+  }
+}
+
+void HandleBatch(ConnectDescr* cd, std::string batch) {
+  std::vector<std::string> delivered;  // at most three lines of this batch
+  const NotifierPolicy& policy = kNotifierPolicy;
+  for (size_t newline = batch.find('\n'); newline != std::string::npos;
+       newline = batch.find('\n')) {
+    std::string line = batch.substr(0, newline);
+    batch.erase(0, newline + 1);
+    if (policy.skipQuietEvents && (line == "newactivity" || line == "newconnection")) {
+      NQR_TRACE("nqRPC:nqrAdminClientNotifier: Skipped Event: %s", line.c_str());
+      continue;
+    }
+    if (policy.dropDuplicates) {
+      bool seen = false;
+      for (const std::string& earlier : delivered) seen = seen || earlier == line;
+      if (seen) {
+        NQR_TRACE("nqRPC:nqrAdminClientNotifier: Duplicate Event: %s", line.c_str());
+        continue;
+      }
+    }
+    if (policy.serialiseDeliveries) {
+      while (g_notifierBusy.exchange(true)) {
+        NQR_TRACE("nqRPC:nqrAdminClientNotifier: Notifier blocked");
+        NotifierSleep(kBlockedWaitMs);
+      }
+    }
+    Deliver(cd, line);
+    if (policy.dropDuplicates && delivered.size() < 3) delivered.push_back(line);
+    if (policy.serialiseDeliveries) g_notifierBusy = false;
+    NotifierSleep(kAfterDeliveryMs);
+  }
+  if (!batch.empty()) Deliver(cd, batch);
+}
+
+void NotifierThread(ConnectDescr* cd, std::shared_ptr<std::atomic<bool>> started) {
+  NQR_TRACE("nqRPC:nqrAdminClientNotifier: starting up");
+  cd->notifierState = 1;
+  *started = true;
+  int code = 0;
+  int fd = ConnectTcp(cd->serverAddress, cd->notificationPort & 0xFFFF, code);
+  if (fd < 0) {
+    SetError(cd, 0);
+    // Leave the descriptor as if no notifier had been started, so that nqrDisconnect
+    // removes it.
+    cd->notifierThread = false;
+    cd->notifierState = 0;
+    return;
+  }
+  bool stopped;
+  {
+    std::lock_guard lock(cd->notifierSocketLock);
+    cd->notifierSocket = fd;
+    stopped = cd->notifierState.load() == 0;  // stopped while connecting
+  }
+  NQR_TRACE("nqRPC:ConnectDescr: Connected to %s:%d", cd->serverAddress.c_str(),
+            cd->notificationPort & 0xFFFF);
+  cd->notifierConnected = 1;
+  cd->reservedCounter = 0;
+  cd->pauseEvent.Reset();
+  cd->hasPauseEvent = true;
+  NQR_TRACE("nqRPC:nqrAdminClientNotifier: Connected OK");
+  NQR_TRACE("nqRPC:nqrAdminClientNotifier: Processing notifications...");
+  std::vector<char> buffer(kFirstBufferSize);
+  std::string batch;
+  try {
+    while (!stopped) {
+      ReceiveBatch(cd, fd, buffer, batch);
+      if (cd->notifierState.load() == 0) break;
+      HandleBatch(cd, batch);
+    }
+  } catch (const ReceiveFailed&) {
+    NQR_TRACE("nqRPC:nqrAdminClientNotifier: catch  exception... ERR:%d",
+              cd->lastNotifierError.load());
+    if (cd->sink != nullptr && cd->connected.load() != 0) {
+      platform::SetLastError(cd->lastNotifierError.load());
+      SetError(cd, 0);
+    }
+  }
+  cd->notifierThread = false;
+  cd->notifierState = 0;
+  cd->notifierConnected = 0;
+  if (cd->sink != nullptr && cd->connected.load() != 0) {
+    cd->sink->OnEvent(kNqrEventInvalidSocket);
+    cd->hasPauseEvent = false;
+  }
+  {
+    std::lock_guard lock(cd->notifierSocketLock);
+    ::close(cd->notifierSocket.exchange(kNoSocket));
+  }
+  nqrServerQueueDel(cd);
+  NQR_TRACE("nqRPC:nqrAdminClientNotifier: Exiting");
+}
+
+}  // namespace
+
+void EnableNotifier(ConnectDescr* cd, bool resume) {
+  if (!cd->notifierThread.load() || !cd->hasPauseEvent.load()) return;
+  NQR_TRACE("nqRPC:nqrEnableNotifier: %d ", resume ? 1 : 0);
+  if (resume) {
+    cd->notifierState = 1;
+    cd->pauseEvent.Set();
+  } else {
+    cd->notifierState = 2;
+    cd->pauseEvent.Reset();
+  }
+}
+
+}  // namespace nqrpc
+
+using namespace nqrpc;
+
+extern "C" int nqrTranslateEvent(const char* name) {
+  if (name == nullptr) return kNqrEventUnknown;
+  for (const EventName& entry : kEventNames) {
+    if (std::strcmp(entry.name, name) == 0) return entry.code;
+  }
+  return kNqrEventUnknown;
+}
+
+extern "C" int nqrInitAdminClientNotifier(ConnectDescr* cd, INotificationSink* sink) {
+  NQR_TRACE("nqRPC:nqrInitAdminClientNotifier: starting up");
+  if (!IsValid(cd) || sink == nullptr) {
+    SetError(IsValid(cd) ? cd : &DefaultDescr(), kMsgNotifierBadArguments);
+    return 0;
+  }
+  cd->sink = sink;
+  if (cd->connected.load() == 0) {
+    SetError(cd, kMsgNotConnected, "nqRPC:nqrInitAdminClientNotifier");
+    return 0;
+  }
+  if (nqrCall(cd, "nqrOpenNotificationPort", nullptr) == 0) return 0;
+  int port = 0;
+  if (!cd->cursor.NextInt(port)) {
+    SetError(cd, kMsgNoMoreArguments);
+    return 0;
+  }
+  cd->notificationPort = port;
+  cd->reservedCounter = 0;
+  cd->notifierState = 0;
+  auto started = std::make_shared<std::atomic<bool>>(false);
+  try {
+    cd->notifierThread = true;
+    std::thread(NotifierThread, cd, started).detach();
+  } catch (const std::system_error& error) {
+    cd->notifierThread = false;
+    platform::SetLastError(platform::kErrorNotEnoughMemory);
+    SetError(cd, 0);
+    return 0;
+  }
+  while (!started->load()) NotifierSleep(kStartPollMs);
+  NQR_TRACE("nqrInitAdminClientNotifier: notification thread started OK");
+  return 1;
+}
+
+extern "C" int nqrTerminateNotifier(ConnectDescr* cd) {
+  if (cd == nullptr) {
+    cd = &DefaultDescr();
+  } else if (!IsValid(cd)) {
+    return 0;
+  }
+  if (!cd->notifierThread.load() || cd->notifierState.load() == 0) return 0;
+  NQR_TRACE("nqRPC:nqrTerminateNotifier: Terminating event notifier...");
+  cd->notifierState = 0;
+  cd->notifierThread = false;
+  {
+    // Ends the thread's receive; the thread closes the socket and destroys `cd`.
+    std::lock_guard lock(cd->notifierSocketLock);
+    int fd = cd->notifierSocket.load();
+    if (fd != kNoSocket) ::shutdown(fd, SHUT_RDWR);
+  }
+  NQR_TRACE("nqRPC:nqrTerminateNotifier: event notifier terminated");
+  return 1;
+}

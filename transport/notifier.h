@@ -1,0 +1,33 @@
+// The event notifier's internal operations used by the remote call.
+#pragma once
+
+#include "transport/descriptor.h"
+
+namespace nqrpc {
+
+// Pauses (resume false) or resumes the descriptor's notifier, when it has a thread
+// and a pause event. A paused notifier holds its events back.
+void EnableNotifier(ConnectDescr* cd, bool resume);
+
+// Holds the notifier around a remote call: paused while it lives.
+class NotifierPause {
+ public:
+  explicit NotifierPause(ConnectDescr* cd) : cd_(cd) { EnableNotifier(cd_, false); }
+  ~NotifierPause() {
+    if (cd_ != nullptr) EnableNotifier(cd_, true);
+  }
+  // Resumes now; the destructor then does nothing.
+  void Resume() {
+    EnableNotifier(cd_, true);
+    cd_ = nullptr;
+  }
+  // Forgets the descriptor (it may be gone); the destructor then does nothing.
+  void Forget() { cd_ = nullptr; }
+  NotifierPause(const NotifierPause&) = delete;
+  NotifierPause& operator=(const NotifierPause&) = delete;
+
+ private:
+  ConnectDescr* cd_;
+};
+
+}  // namespace nqrpc
