@@ -42,13 +42,14 @@ CommandResult RunAci(const CommandOptions& options, ConnectDescr* cd, std::ostre
     databaseDir = text.data();
   }
 
-  if (!nqrCall(cd, "nqsACIManageSend",
-               "%s~~%d~~%s~~%s~~%s~~%s~~%s~~%d~~%d~~%d~~%d~~%s~~%d~~%d~~%s~~%d~~%s~~%s~~%s~~%d~~%d~~%d",
-               remoteName.c_str(), params.protectUsers, params.configFile.c_str(),
-               params.organization.c_str(), params.clientInstallDir.c_str(),
-               params.clientDataDir.c_str(), databaseDir.c_str(), 0, 0, params.installFlags,
-               params.useMapi, "", 0, params.localStorage, params.packageDir.c_str(),
-               params.useDmSweep, "", "", "", 0, params.compressFiles, 0)) {
+  if (!nqrCall(
+          cd, "nqsACIManageSend",
+          "%s~~%d~~%s~~%s~~%s~~%s~~%s~~%d~~%d~~%d~~%d~~%s~~%d~~%d~~%s~~%d~~%s~~%s~~%s~~%d~~%d~~%d",
+          remoteName.c_str(), params.protectUsers, params.configFile.c_str(),
+          params.organization.c_str(), params.clientInstallDir.c_str(),
+          params.clientDataDir.c_str(), databaseDir.c_str(), 0, 0, params.installFlags,
+          params.useMapi, "", 0, params.localStorage, params.packageDir.c_str(), params.useDmSweep,
+          "", "", "", 0, params.compressFiles, 0)) {
     return CommandResult::Failure(ConnectionError(cd));
   }
   std::string serverMessage;

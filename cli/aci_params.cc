@@ -93,7 +93,9 @@ bool ReadAciParameters(std::string_view path, AciParameters& params, std::string
     }
   }
 
-  auto read = [&](const char* key) { return platform::GetProfileString(file, kSection, key, kMissing); };
+  auto read = [&](const char* key) {
+    return platform::GetProfileString(file, kSection, key, kMissing);
+  };
   auto missing = [&](const char* key) {
     error = std::string("ACI Parameter ") + key + " not found in " + file;
     return false;
@@ -169,8 +171,8 @@ bool ReadAciParameters(std::string_view path, AciParameters& params, std::string
     } else if (EqualNoCase(name, "Ostrel")) {
       addOnBits |= 8;
     } else if (!name.empty()) {
-      error = "Value " + Trim(std::string_view(addOns).substr(start)) + " of Parameter \"AddOns\" in File " + file +
-              " is wrong";
+      error = "Value " + Trim(std::string_view(addOns).substr(start)) +
+              " of Parameter \"AddOns\" in File " + file + " is wrong";
       return false;
     }
     start = bar + 1;

@@ -4,7 +4,9 @@
 
 namespace cli {
 
-const platform::MessageModule& Messages() { return common::LibraryMessages(); }
+const platform::MessageModule& Messages() {
+  return common::LibraryMessages();
+}
 
 std::string MessageText(unsigned number) {
   std::string text = Messages().Text(number);

@@ -12,7 +12,7 @@ namespace {
 constexpr int kMessageBufferSize = 1024;
 
 int ExportMode(const CommandOptions& options) {
-  if (options.Has(kFlagDomainWithPc)) return 2;  // -m: without the configuration
+  if (options.Has(kFlagDomainWithPc)) return 2;   // -m: without the configuration
   if (options.Has(kFlagDomainAccount)) return 1;  // -n
   return 0;
 }
@@ -38,8 +38,8 @@ int MoveProgress::Update(int kind, unsigned long value) {
 CommandResult RunMoveUser(const CommandOptions& options, ConnectDescr* cd, std::ostream& out) {
   {
     Connection destination;
-    CommandResult logon = ConnectAndLogon(options.destServer, options.destPort,
-                                          options.destLogin, options.destPassword, destination);
+    CommandResult logon = ConnectAndLogon(options.destServer, options.destPort, options.destLogin,
+                                          options.destPassword, destination);
     // The transport hands back the listed connection for a host name it already
     // knows; that is the source itself, which must stay open for the export.
     if (destination.get() == cd) destination.Release();
@@ -48,8 +48,8 @@ CommandResult RunMoveUser(const CommandOptions& options, ConnectDescr* cd, std::
 
   const std::string organization =
       options.Has(kFlagOrganization) ? options.organization : kDefaultOrganization;
-  out << "Move User:" << options.name << " from:" << options.server
-      << " to: " << options.destServer << std::endl;
+  out << "Move User:" << options.name << " from:" << options.server << " to: " << options.destServer
+      << std::endl;
 
   if (!nqrCall(cd, "nqsExportUserToServer", "%s~~%s~~%s~~%s~~%d~~%d", options.name.c_str(),
                options.configuration.c_str(), organization.c_str(), options.destServer.c_str(),

@@ -7,7 +7,9 @@
 namespace cli {
 namespace {
 
-bool Equal(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+bool Equal(const std::string& a, const char* b) {
+  return strcasecmp(a.c_str(), b) == 0;
+}
 
 struct CommandWord {
   const char* word;
@@ -41,7 +43,9 @@ bool TakesName(Command command) {
   }
 }
 
-bool IsOption(const std::string& arg) { return !arg.empty() && arg[0] == '-'; }
+bool IsOption(const std::string& arg) {
+  return !arg.empty() && arg[0] == '-';
+}
 
 }  // namespace
 

@@ -11,8 +11,7 @@ namespace cli {
 
 // "nqsDeleteAllUsers". Runs on a connection that is not logged on: main checks the
 // fixed access code in place of a logon.
-CommandResult RunDeleteAllUsers(const CommandOptions& options, ConnectDescr* cd,
-                                std::ostream& out);
+CommandResult RunDeleteAllUsers(const CommandOptions& options, ConnectDescr* cd, std::ostream& out);
 
 // "nqsFreeze" / "nqsUnFreeze".
 CommandResult RunStopPkg(const CommandOptions& options, ConnectDescr* cd, std::ostream& out);

@@ -13,7 +13,9 @@
 namespace cli {
 namespace {
 
-bool Is(const std::string& arg, const char* word) { return strcasecmp(arg.c_str(), word) == 0; }
+bool Is(const std::string& arg, const char* word) {
+  return strcasecmp(arg.c_str(), word) == 0;
+}
 
 // A program mode's result: only its failure text is printed.
 int ModeExit(const CommandResult& result, std::ostream& out) {

@@ -73,9 +73,8 @@ CommandResult RunAddUser(const CommandOptions& options, ConnectDescr* cd, std::o
     UndoAdd(options, cd);
     return CommandResult::Failure(kWrongParameter);
   }
-  if (!nqrCall(cd, "nqsSetUserInfo", "%s~~%s~~%s~~%s~~%s~~%lu~~%d~~%d~~%lu",
-               options.name.c_str(), hex.data(), configuration.c_str(), options.path.c_str(), "",
-               userId, 1, 0, 0UL)) {
+  if (!nqrCall(cd, "nqsSetUserInfo", "%s~~%s~~%s~~%s~~%s~~%lu~~%d~~%d~~%lu", options.name.c_str(),
+               hex.data(), configuration.c_str(), options.path.c_str(), "", userId, 1, 0, 0UL)) {
     std::string error = ConnectionError(cd);
     UndoAdd(options, cd);
     return CommandResult::Failure(error);
@@ -99,8 +98,7 @@ CommandResult RunDeleteUser(const CommandOptions& options, ConnectDescr* cd, std
 }
 
 CommandResult RunChangeOrg(const CommandOptions& options, ConnectDescr* cd, std::ostream&) {
-  if (!nqrCall(cd, "nqsMoveNode", "%s~~%s", options.name.c_str(),
-               options.organization.c_str())) {
+  if (!nqrCall(cd, "nqsMoveNode", "%s~~%s", options.name.c_str(), options.organization.c_str())) {
     return CommandResult::Failure(ConnectionError(cd));
   }
   return CommandResult::Success();

@@ -93,10 +93,18 @@ std::string ParamFile(const char* key = "", const char* value = "") {
     const char* value;
   };
   const Entry entries[] = {
-      {"ACIFile", "C:\\temp\\My.aci"}, {"UseMAPI", "yes"},         {"LocalStorage", "no"},
-      {"ProtectUsers", "no"},          {"CompressFiles", "yes"},   {"ConfigFile", "Cfg"},
-      {"Organization", "Org"},         {"ClientInstallDir", "C:\\c"}, {"ClientDataDir", "D:\\d"},
-      {"UseDMSweep", "no"},            {"AddOns", "Zyrk"},         {"OS", "WIN_NT"},
+      {"ACIFile", "C:\\temp\\My.aci"},
+      {"UseMAPI", "yes"},
+      {"LocalStorage", "no"},
+      {"ProtectUsers", "no"},
+      {"CompressFiles", "yes"},
+      {"ConfigFile", "Cfg"},
+      {"Organization", "Org"},
+      {"ClientInstallDir", "C:\\c"},
+      {"ClientDataDir", "D:\\d"},
+      {"UseDMSweep", "no"},
+      {"AddOns", "Zyrk"},
+      {"OS", "WIN_NT"},
       {"PackageDir", "C:\\p"},
   };
   std::string text = "[ACI]\n";
@@ -140,16 +148,19 @@ TEST(ReadAciParametersTest, ChecksInOrderWithTheirMessages) {
     std::string error;
     const bool ok = ReadAciParameters("p.ini", params, error);
     EXPECT_EQ(ok, *c.error == '\0') << c.key;
-    if (!ok) EXPECT_EQ(error, c.error) << c.key;
+    if (!ok) {
+      EXPECT_EQ(error, c.error) << c.key;
+    }
   }
 }
 
 TEST(ReadAciParametersTest, YesNoCheckedBeforeOperatingSystem) {
   TempFolder folder;
-  folder.Write("p.ini", "[ACI]\nACIFile=a\nEmailFile=b\nConfigFile=c\nOrganization=o\n"
-                        "ClientInstallDir=i\nClientDataDir=d\nPackageDir=p\nOS=bad\n"
-                        "CompressFiles=yes\nLocalStorage=yes\nUseMAPI=yes\nUseDMSweep=x\n"
-                        "ProtectUsers=no\n");
+  folder.Write("p.ini",
+               "[ACI]\nACIFile=a\nEmailFile=b\nConfigFile=c\nOrganization=o\n"
+               "ClientInstallDir=i\nClientDataDir=d\nPackageDir=p\nOS=bad\n"
+               "CompressFiles=yes\nLocalStorage=yes\nUseMAPI=yes\nUseDMSweep=x\n"
+               "ProtectUsers=no\n");
   AciParameters params;
   std::string error;
   EXPECT_FALSE(ReadAciParameters("p.ini", params, error));

@@ -21,23 +21,23 @@ TEST(ParseCommandTest, RefusesBelowTheMinimumCountAndUnknownWords) {
     bool ok;
   };
   const Case cases[] = {
-      {With({"AddUser", "u", "-l", "a", "b"}), true},     // 6 with the program name
-      {With({"AddUser", "u", "-l", "a"}), false},         // -l short of a value
-      {With({"AddUser", "-l", "a", "b"}), false},         // 5 < 6
+      {With({"AddUser", "u", "-l", "a", "b"}), true},  // 6 with the program name
+      {With({"AddUser", "u", "-l", "a"}), false},      // -l short of a value
+      {With({"AddUser", "-l", "a", "b"}), false},      // 5 < 6
       {With({"AddOrg", "o", "-l", "a", "b"}), true},
       {With({"DeleteUser", "u", "-l", "a"}), false},
       {With({"MoveUser", "u", "-l", "a", "b", "-d", "s", "1", "x"}), false},  // 10 < 11
       {With({"MoveUser", "u", "-l", "a", "b", "-d", "s", "1", "x", "y"}), true},
       {With({"ChangeOrg", "u", "-o", "o", "-l", "a"}), false},
       {With({"ChangeOrg", "u", "-o", "o", "-l", "a", "b"}), true},
-      {With({"ACI", "-p"}), true},                         // exactly 3
-      {With({"ACI", "-p", "f"}), false},                   // 4: neither 3 nor >= 6
+      {With({"ACI", "-p"}), true},        // exactly 3
+      {With({"ACI", "-p", "f"}), false},  // 4: neither 3 nor >= 6
       {With({"ACI", "-l", "a", "b", "-p"}), true},
       {With({"DeleteAllUsers", "-l", "a", "b"}), true},
       {With({"StopPKG", "-l", "a"}), false},
-      {With({"startpkg", "-l", "a", "b"}), true},          // any letter case
+      {With({"startpkg", "-l", "a", "b"}), true},  // any letter case
       {With({"Frobnicate", "-l", "a", "b", "c"}), false},
-      {With({"-f", "file"}), false},                       // a mode, not a command
+      {With({"-f", "file"}), false},  // a mode, not a command
       {With({}), false},
   };
   for (const Case& c : cases) {
@@ -48,8 +48,8 @@ TEST(ParseCommandTest, RefusesBelowTheMinimumCountAndUnknownWords) {
 
 TEST(ParseCommandTest, AddUserTakesNamePasswordAndEveryOption) {
   CommandOptions o;
-  ASSERT_TRUE(ParseCommand(With({"AddUser", "jim", "secret", "-m", "-o", "Sales", "-c", "Cfg",
-                                 "-p", "D:\\data", "-s", "host", "2001", "-l", "admin", "pw"}),
+  ASSERT_TRUE(ParseCommand(With({"AddUser", "jim", "secret", "-m", "-o", "Sales", "-c", "Cfg", "-p",
+                                 "D:\\data", "-s", "host", "2001", "-l", "admin", "pw"}),
                            o));
   EXPECT_EQ(o.command, Command::kAddUser);
   EXPECT_EQ(o.name, "jim");

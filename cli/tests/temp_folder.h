@@ -14,6 +14,8 @@ namespace cli::testing {
 class TempFolder {
  public:
   TempFolder() {
+    SaveEnv("QORV_PREFIX", prefix_);
+    SaveEnv("TMPDIR", tmpdir_);
     std::string pattern = (std::filesystem::temp_directory_path() / "qorvcli.XXXXXX").string();
     path_ = mkdtemp(pattern.data());
     previous_ = std::filesystem::current_path();
@@ -22,6 +24,8 @@ class TempFolder {
     setenv("TMPDIR", path_.c_str(), 1);
   }
   ~TempFolder() {
+    RestoreEnv("QORV_PREFIX", prefix_);
+    RestoreEnv("TMPDIR", tmpdir_);
     std::error_code ignored;
     std::filesystem::current_path(previous_, ignored);
     std::filesystem::remove_all(path_, ignored);
@@ -45,6 +49,25 @@ class TempFolder {
   }
 
  private:
+  struct Saved {
+    bool set = false;
+    std::string value;
+  };
+  static void SaveEnv(const char* name, Saved& saved) {
+    const char* value = getenv(name);
+    saved.set = value != nullptr;
+    if (value != nullptr) saved.value = value;
+  }
+  static void RestoreEnv(const char* name, const Saved& saved) {
+    if (saved.set) {
+      setenv(name, saved.value.c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+
+  Saved prefix_;
+  Saved tmpdir_;
   std::string path_;
   std::filesystem::path previous_;
 };
