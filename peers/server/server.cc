@@ -78,7 +78,7 @@ void Server::Start() {
 void Server::Run() {
   while (!stopping_) {
     pollfd waiting{listen_fd_, POLLIN, 0};
-    if (poll(&waiting, 1, 200) <= 0) continue;
+    if (poll(&waiting, 1, 1000) <= 0) continue;
     int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
     auto connection = std::make_shared<Connection>(fd);
@@ -114,6 +114,8 @@ void Server::Stop() {
     if (run_thread_.joinable()) run_thread_.join();
     return;
   }
+  // Wakes the accept loop at once (poll reports the listening socket as shut down).
+  if (listen_fd_ >= 0) shutdown(listen_fd_, SHUT_RDWR);
   if (run_thread_.joinable()) run_thread_.join();
   std::map<std::thread::id, std::thread> threads;
   {

@@ -1,5 +1,6 @@
 #include "peers/server/sha256.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qorv::server {
@@ -60,63 +61,108 @@ void Compress(uint32_t state[8], const uint8_t block[64]) {
 
 }  // namespace
 
-Digest Sha256(std::string_view data) {
-  uint32_t state[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                       0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+Sha256Context::Sha256Context()
+    : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+             0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
+
+void Sha256Context::Update(std::string_view data) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
-  size_t full = data.size() / 64;
-  for (size_t i = 0; i < full; ++i) Compress(state, bytes + 64 * i);
-  uint8_t tail[128] = {};
-  size_t rest = data.size() % 64;
-  if (rest) std::memcpy(tail, bytes + 64 * full, rest);
-  tail[rest] = 0x80;
-  size_t tail_size = rest + 1 + 8 <= 64 ? 64 : 128;
-  uint64_t bits = static_cast<uint64_t>(data.size()) * 8;
-  for (int i = 0; i < 8; ++i) tail[tail_size - 1 - i] = static_cast<uint8_t>(bits >> (8 * i));
-  Compress(state, tail);
-  if (tail_size == 128) Compress(state, tail + 64);
+  size_t size = data.size();
+  total_ += size;
+  if (buffered_ > 0) {
+    size_t take = std::min(size, size_t{64} - buffered_);
+    std::memcpy(buffer_ + buffered_, bytes, take);
+    buffered_ += take;
+    bytes += take;
+    size -= take;
+    if (buffered_ < 64) return;
+    Compress(state_, buffer_);
+    buffered_ = 0;
+  }
+  for (; size >= 64; bytes += 64, size -= 64) Compress(state_, bytes);
+  std::memcpy(buffer_, bytes, size);
+  buffered_ = size;
+}
+
+Digest Sha256Context::Finish() const {
+  Sha256Context copy = *this;
+  uint64_t bits = total_ * 8;
+  uint8_t pad[72] = {0x80};
+  size_t pad_size = (buffered_ < 56 ? 56 : 120) - buffered_;
+  copy.Update(std::string_view(reinterpret_cast<const char*>(pad), pad_size));
+  uint8_t length[8];
+  for (int i = 0; i < 8; ++i) length[i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
+  copy.Update(std::string_view(reinterpret_cast<const char*>(length), 8));
   Digest digest;
   for (int i = 0; i < 8; ++i) {
-    digest[4 * i] = static_cast<uint8_t>(state[i] >> 24);
-    digest[4 * i + 1] = static_cast<uint8_t>(state[i] >> 16);
-    digest[4 * i + 2] = static_cast<uint8_t>(state[i] >> 8);
-    digest[4 * i + 3] = static_cast<uint8_t>(state[i]);
+    digest[4 * i] = static_cast<uint8_t>(copy.state_[i] >> 24);
+    digest[4 * i + 1] = static_cast<uint8_t>(copy.state_[i] >> 16);
+    digest[4 * i + 2] = static_cast<uint8_t>(copy.state_[i] >> 8);
+    digest[4 * i + 3] = static_cast<uint8_t>(copy.state_[i]);
   }
   return digest;
 }
 
+Digest Sha256(std::string_view data) {
+  Sha256Context context;
+  context.Update(data);
+  return context.Finish();
+}
+
+namespace {
+
+std::string_view View(const Digest& digest) {
+  return {reinterpret_cast<const char*>(digest.data()), digest.size()};
+}
+
+// The keyed inner and outer states, computed once per key.
+struct HmacKey {
+  explicit HmacKey(std::string_view key) {
+    uint8_t block[64] = {};
+    if (key.size() > 64) {
+      Digest hashed = Sha256(key);
+      std::memcpy(block, hashed.data(), hashed.size());
+    } else {
+      std::memcpy(block, key.data(), key.size());
+    }
+    uint8_t inner_pad[64], outer_pad[64];
+    for (int i = 0; i < 64; ++i) {
+      inner_pad[i] = block[i] ^ 0x36;
+      outer_pad[i] = block[i] ^ 0x5c;
+    }
+    inner.Update(std::string_view(reinterpret_cast<const char*>(inner_pad), 64));
+    outer.Update(std::string_view(reinterpret_cast<const char*>(outer_pad), 64));
+  }
+  Digest Mac(std::string_view message) const {
+    Sha256Context in = inner;
+    in.Update(message);
+    Sha256Context out = outer;
+    out.Update(View(in.Finish()));
+    return out.Finish();
+  }
+  Sha256Context inner, outer;
+};
+
+}  // namespace
+
 Digest HmacSha256(std::string_view key, std::string_view message) {
-  std::string block_key(64, '\0');
-  if (key.size() > 64) {
-    Digest hashed = Sha256(key);
-    std::memcpy(block_key.data(), hashed.data(), hashed.size());
-  } else {
-    std::memcpy(block_key.data(), key.data(), key.size());
-  }
-  std::string inner(64, '\0'), outer(64, '\0');
-  for (int i = 0; i < 64; ++i) {
-    inner[i] = static_cast<char>(block_key[i] ^ 0x36);
-    outer[i] = static_cast<char>(block_key[i] ^ 0x5c);
-  }
-  inner.append(message);
-  Digest inner_digest = Sha256(inner);
-  outer.append(reinterpret_cast<const char*>(inner_digest.data()), inner_digest.size());
-  return Sha256(outer);
+  return HmacKey(key).Mac(message);
 }
 
 std::string Pbkdf2Sha256(std::string_view password, std::string_view salt, uint32_t iterations,
                          size_t length) {
+  HmacKey key(password);
   std::string result;
   for (uint32_t block = 1; result.size() < length; ++block) {
     std::string first(salt);
     for (int shift = 24; shift >= 0; shift -= 8) first += static_cast<char>(block >> shift);
-    Digest u = HmacSha256(password, first);
+    Digest u = key.Mac(first);
     Digest t = u;
     for (uint32_t i = 1; i < iterations; ++i) {
-      u = HmacSha256(password, std::string_view(reinterpret_cast<const char*>(u.data()), u.size()));
+      u = key.Mac(View(u));
       for (size_t j = 0; j < t.size(); ++j) t[j] ^= u[j];
     }
-    result.append(reinterpret_cast<const char*>(t.data()), t.size());
+    result.append(View(t));
   }
   result.resize(length);
   return result;

@@ -1,0 +1,77 @@
+// A test server in a temp folder on an ephemeral loopback port, and a raw test
+// client that speaks frames, fields and the login exchange through the codec.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "peers/server/server.h"
+
+namespace qorv::server::testing {
+
+// A fresh temp folder, removed at destruction. Sets QORV_PREFIX and TMPDIR to it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Data folder <temp>/data with administrator "admin" / "secret".
+class TestServer {
+ public:
+  explicit TestServer(ServerOptions options = {});
+  ~TestServer();
+  // Stops and starts again on the same data folder (a new port).
+  void Restart();
+  int port() const { return server_->port(); }
+  Server& server() { return *server_; }
+  const std::string& data_dir() const { return options_.data_dir; }
+  ServerOptions& options() { return options_; }
+
+ private:
+  TempDir temp_;
+  ServerOptions options_;
+  std::unique_ptr<Server> server_;
+};
+
+class TestClient {
+ public:
+  TestClient() = default;
+  explicit TestClient(int port) { Connect(port); }
+  ~TestClient();
+  TestClient(const TestClient&) = delete;
+  TestClient& operator=(const TestClient&) = delete;
+
+  bool Connect(int port);
+  void Close();
+  bool SendFrame(std::string_view body);
+  bool SendRaw(std::string_view bytes);
+  // The next frame's body; nullopt-like "" with ok=false when the stream ended.
+  bool ReadFrame(std::string& body);
+  bool ReadRaw(size_t count, std::string& out);
+  // True when the server closed the connection (reads end of stream within 5 s).
+  bool Closed();
+
+  // Sends "name" or "name~~fields" and returns the reply body ("<closed>" when the
+  // connection ended).
+  std::string Call(std::string_view function, std::string_view fields = {},
+                   bool with_separator = false);
+  // The login exchange; returns the login result frame ("1" or "0~~text").
+  std::string Login(std::string_view user = "admin", std::string_view password = "secret");
+
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
+// Fields of a reply body.
+std::vector<std::string> Fields(std::string_view body);
+
+}  // namespace qorv::server::testing
