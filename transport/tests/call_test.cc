@@ -297,7 +297,8 @@ TEST_P(DisplayLoop, AnswersUntilTheServerEnds) {
   g_displayed.clear();
   EXPECT_EQ(nqrGetDisplayResponse(cd, Display), c.result);
   ASSERT_TRUE(peer.WaitDone());
-  std::vector<std::string> answers(peer.frames().begin() + 1, peer.frames().end());
+  std::vector<std::string> frames = peer.frames();
+  std::vector<std::string> answers(frames.begin() + 1, frames.end());
   EXPECT_EQ(answers, c.answers);
   EXPECT_EQ(g_displayed, c.shown);
   EXPECT_STREQ(nqrGetLastErrorC(cd), c.error);
