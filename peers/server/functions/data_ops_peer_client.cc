@@ -10,6 +10,7 @@
 #include <strings.h>
 #include <cerrno>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -173,6 +174,35 @@ bool PeerClient::SendFile(const std::string& localPath, const std::string& remot
     if (reply.empty() || reply[0] != '0') return true;
     std::string reason = reply.size() > 3 ? reply.substr(3) : "";
     if (strcasecmp(reason.c_str(), "CRC") != 0) return Fail(reason);
+  }
+  return Fail("CRC");
+}
+
+bool PeerClient::ReceiveFile(const std::string& remoteName, const std::string& remoteFolder,
+                             const std::string& localPath) {
+  std::vector<std::string> results;
+  if (!Call("nqrSendFileToClient", remoteName + "~~" + remoteFolder, &results)) return false;
+  if (results.size() < 2) return Fail("Malformed answer to nqrSendFileToClient");
+  long long size = std::strtoll(results[0].c_str(), nullptr, 10);
+  auto crc = static_cast<uint32_t>(std::strtoul(results[1].c_str(), nullptr, 10));
+  if (size < 0) size = -size;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::string start;
+    if (!ReceiveFrame(start)) return false;
+    if (start != "1~~") return Fail(start.size() > 3 ? start.substr(3) : "Download refused");
+    std::string bytes;
+    if (!ReceiveRaw(static_cast<size_t>(size), bytes)) return false;
+    if (codec::Crc32(bytes) == crc) {
+      std::ofstream out(localPath, std::ios::binary | std::ios::trunc);
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      out.close();
+      if (!out) {
+        SendFrame("0~~Cannot write the file");
+        return Fail("Cannot write " + localPath);
+      }
+      return SendFrame("1~~");
+    }
+    if (attempt < 2 && !SendFrame("0~~CRC")) return false;
   }
   return Fail("CRC");
 }

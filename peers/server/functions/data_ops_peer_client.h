@@ -39,6 +39,12 @@ class PeerClient {
   // destination 8), retransmitting on "0~~CRC" as the administration clients do.
   bool SendFile(const std::string& localPath, const std::string& remoteName);
 
+  // Downloads `remoteName` from the server's folder `remoteFolder` ("-": its
+  // transferred files) into `localPath` ("nqrSendFileToClient"), asking for the bytes
+  // again ("0~~CRC") at most twice when the checksum differs.
+  bool ReceiveFile(const std::string& remoteName, const std::string& remoteFolder,
+                   const std::string& localPath);
+
   // Frame and raw byte primitives, for the long operations' message loop.
   bool SendFrame(std::string_view body);
   bool ReceiveFrame(std::string& body);

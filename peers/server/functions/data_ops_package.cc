@@ -1,0 +1,313 @@
+#include "peers/server/functions/data_ops_package.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "peers/server/directory.h"
+#include "peers/server/functions/data_ops_paths.h"
+#include "peers/server/functions/settings_admin_log.h"
+#include "peers/server/server.h"
+#include "peers/server/session.h"
+#include "platform/profile.h"
+#include "transport/codec/crc32.h"
+
+namespace qorv::server {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kSection = "User";
+
+bool FileCrc(const fs::path& path, uint32_t& crc, uint64_t& size) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  crc = 0;
+  size = 0;
+  char buffer[65536];
+  while (in) {
+    in.read(buffer, sizeof buffer);
+    std::streamsize got = in.gcount();
+    if (got <= 0) break;
+    crc = codec::Crc32Update(crc, buffer, static_cast<size_t>(got));
+    size += static_cast<uint64_t>(got);
+  }
+  return !in.bad();
+}
+
+// The user's data files, relative names with '/', the "Logs" folder included.
+std::vector<std::string> DataFiles(const fs::path& root) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  if (!fs::is_directory(root, ec)) return names;
+  for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code typeError;
+    if (it->is_symlink(typeError) || !it->is_regular_file(typeError)) continue;
+    names.push_back(it->path().lexically_relative(root).generic_string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool WriteKey(const std::string& file, const char* key, const std::string& value) {
+  return platform::WriteProfileString(file, kSection, key, value);
+}
+
+std::string Key(const std::string& file, const char* key) {
+  return platform::GetProfileString(file, kSection, key, "");
+}
+
+}  // namespace
+
+std::optional<std::string> PackageFolder(Server& server, const std::string& name) {
+  std::optional<std::string> relative = NormaliseClientPath(name);
+  if (!relative || relative->empty()) return std::nullopt;
+  std::string folder = server.files_dir() + "/" + *relative;
+  if (!IsInsideFolder(server.files_dir(), folder)) return std::nullopt;
+  return folder;
+}
+
+bool WritePackage(Server& server, const UserRecord& user, const std::string& folder,
+                  const std::string& configuration, int64_t flags, const ProgressFn& progress,
+                  std::string& error) {
+  std::error_code ec;
+  if (fs::exists(folder, ec)) {
+    error = "The package " + folder.substr(server.files_dir().size() + 1) + " already exists";
+    return false;
+  }
+  fs::create_directories(folder + "/Data", ec);
+  if (ec) {
+    error = "Cannot create the package folder: " + ec.message();
+    return false;
+  }
+  std::string ini = folder + "/" + kPackageUserFile;
+  bool ok =
+      WriteKey(ini, "Name", user.name) && WriteKey(ini, "Password", user.password) &&
+      WriteKey(ini, "Configuration", configuration.empty() ? user.configuration : configuration) &&
+      WriteKey(ini, "Organization", user.organization) &&
+      WriteKey(ini, "UserID", std::to_string(user.user_id)) && WriteKey(ini, "Text4", user.text4) &&
+      WriteKey(ini, "Text5", user.text5) && WriteKey(ini, "Int6", std::to_string(user.int6)) &&
+      WriteKey(ini, "Int7", std::to_string(user.int7)) &&
+      WriteKey(ini, "Int8", std::to_string(user.int8)) &&
+      WriteKey(ini, "Unsigned8", std::to_string(user.unsigned8)) &&
+      WriteKey(ini, "Unsigned9", std::to_string(user.unsigned9)) &&
+      WriteKey(ini, "Int9", std::to_string(user.int9)) &&
+      WriteKey(ini, "Flags", std::to_string(flags >= 0 ? flags : user.flags)) &&
+      WriteKey(ini, "Active", std::to_string(user.active)) &&
+      WriteKey(ini, "Protected", std::to_string(user.protected_flag));
+  if (!ok) {
+    error = "Cannot write " + ini;
+    return false;
+  }
+  fs::path source = UserFolder(server, user);
+  std::vector<std::string> files = DataFiles(source);
+  uint64_t total = 0;
+  for (const std::string& name : files) total += fs::file_size(source / name, ec);
+  if (!progress(0, user.name, static_cast<unsigned long>(total))) {
+    error = "The client has gone";
+    return false;
+  }
+  std::ostringstream manifest;
+  for (const std::string& name : files) {
+    fs::path target = fs::path(folder) / "Data" / name;
+    fs::create_directories(target.parent_path(), ec);
+    if (!fs::copy_file(source / name, target, fs::copy_options::overwrite_existing, ec)) {
+      error = "Cannot copy " + name + ": " + ec.message();
+      return false;
+    }
+    uint32_t crc = 0;
+    uint64_t size = 0;
+    if (!FileCrc(target, crc, size)) {
+      error = "Cannot read " + name;
+      return false;
+    }
+    manifest << size << '\t' << crc << '\t' << name << '\n';
+    if (!progress(1, ClientPathText(name), static_cast<unsigned long>(size))) {
+      error = "The client has gone";
+      return false;
+    }
+  }
+  std::ofstream out(folder + "/" + kPackageManifest, std::ios::binary);
+  out << manifest.str();
+  out.close();
+  if (!out) {
+    error = "Cannot write the manifest";
+    return false;
+  }
+  return true;
+}
+
+bool ReadManifest(const std::string& folder, std::vector<ManifestEntry>& entries,
+                  std::string& error) {
+  std::ifstream in(folder + "/" + kPackageManifest, std::ios::binary);
+  if (!in) {
+    error = "The package has no manifest";
+    return false;
+  }
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty()) continue;
+    size_t tab1 = line.find('\t');
+    size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
+    if (tab2 == std::string::npos) {
+      error = "The package's manifest is malformed";
+      return false;
+    }
+    ManifestEntry entry;
+    entry.size = std::stoull(line.substr(0, tab1));
+    entry.crc = static_cast<uint32_t>(std::stoul(line.substr(tab1 + 1, tab2 - tab1 - 1)));
+    std::optional<std::string> name = NormaliseClientPath(line.substr(tab2 + 1));
+    if (!name || name->empty()) {
+      error = "The package names a file outside it: " + line.substr(tab2 + 1);
+      return false;
+    }
+    entry.name = *name;
+    entries.push_back(entry);
+  }
+  return true;
+}
+
+bool ImportPackage(Session& session, const std::string& folder, const std::string& organization,
+                   const ProgressFn& progress, std::string& error) {
+  Server& server = session.server();
+  std::string ini = folder + "/" + kPackageUserFile;
+  UserRecord user;
+  user.name = Key(ini, "Name");
+  if (user.name.empty() || user.name.find("~~") != std::string::npos) {
+    error = "The package holds no valid user name";
+    return false;
+  }
+  std::vector<ManifestEntry> entries;
+  if (!ReadManifest(folder, entries, error)) return false;
+  // Every file must be there and intact before anything changes.
+  uint64_t total = 0;
+  for (const ManifestEntry& entry : entries) {
+    uint32_t crc = 0;
+    uint64_t size = 0;
+    if (!FileCrc(fs::path(folder) / "Data" / entry.name, crc, size) || size != entry.size ||
+        crc != entry.crc) {
+      error = "The package's file " + ClientPathText(entry.name) + " is missing or damaged";
+      return false;
+    }
+    total += size;
+  }
+  user.password = Key(ini, "Password");
+  user.configuration = Key(ini, "Configuration");
+  user.organization = organization.empty() ? Key(ini, "Organization") : organization;
+  if (user.organization.empty()) user.organization = "My Organization";
+  user.text4 = Key(ini, "Text4");
+  user.text5 = Key(ini, "Text5");
+  auto number = [&](const char* key) { return std::strtoll(Key(ini, key).c_str(), nullptr, 10); };
+  user.int6 = number("Int6");
+  user.int7 = number("Int7");
+  user.int8 = number("Int8");
+  user.unsigned8 = number("Unsigned8");
+  user.unsigned9 = number("Unsigned9");
+  user.int9 = number("Int9");
+  user.flags = number("Flags");
+  user.active = number("Active");
+  user.protected_flag = number("Protected");
+
+  std::string finalFolder = UserFolder(server, user);
+  std::string staging = finalFolder + ".importing";
+  std::error_code ec;
+  {
+    Transaction tx(session.store());
+    if (FindUser(tx, user.name)) {
+      error = "[60025] The user " + user.name + " already exists";
+      return false;
+    }
+  }
+  if (fs::exists(finalFolder, ec) && !fs::is_empty(finalFolder, ec)) {
+    error = "The data folder " + ClientPathText(UserFolderRelative(user)) + " is not empty";
+    return false;
+  }
+  fs::remove_all(staging, ec);
+  fs::create_directories(staging, ec);
+  if (ec) {
+    error = "Cannot create the data folder: " + ec.message();
+    return false;
+  }
+  if (!progress(0, user.name, static_cast<unsigned long>(total))) {
+    error = "The client has gone";
+    return false;
+  }
+  for (const ManifestEntry& entry : entries) {
+    fs::path target = fs::path(staging) / entry.name;
+    fs::create_directories(target.parent_path(), ec);
+    if (!fs::copy_file(fs::path(folder) / "Data" / entry.name, target,
+                       fs::copy_options::overwrite_existing, ec)) {
+      fs::remove_all(staging, ec);
+      error = "Cannot copy " + ClientPathText(entry.name) + ": " + ec.message();
+      return false;
+    }
+    if (!progress(1, ClientPathText(entry.name), static_cast<unsigned long>(entry.size))) {
+      fs::remove_all(staging, ec);
+      error = "The client has gone";
+      return false;
+    }
+  }
+  try {
+    Transaction tx(session.store());
+    if (FindUser(tx, user.name)) {
+      fs::remove_all(staging, ec);
+      error = "[60025] The user " + user.name + " already exists";
+      return false;
+    }
+    std::optional<int64_t> org = FindOrganization(tx, user.organization);
+    if (!org) {
+      tx.Exec("INSERT INTO organizations(name, parent_id) VALUES (?, ?)", user.organization,
+              kRootOrganizationId);
+      org = tx.LastInsertId();
+      tx.Event("organization_created\t" + user.organization);
+    }
+    if (user.configuration.empty() || !ConfigurationExists(tx, user.configuration)) {
+      user.configuration = DefaultConfiguration(tx);
+    }
+    unsigned long id = std::stoul(GetSetting(tx, "NextUserID", "1000"));
+    SetSetting(tx, "NextUserID", std::to_string(id + 1));
+    tx.Exec(
+        "INSERT INTO users(name, user_id, password, configuration, text4, text5, int6, int7,"
+        " int8, unsigned8, unsigned9, int9, flags, active, protected, org_id, created)"
+        " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+        user.name, static_cast<int64_t>(id), user.password, user.configuration, user.text4,
+        user.text5, user.int6, user.int7, user.int8, user.unsigned8, user.unsigned9, user.int9,
+        user.flags, user.active, user.protected_flag, *org,
+        static_cast<int64_t>(CurrentDosDateTime()));
+    LogAdminChange(tx, session,
+                   "User " + user.name + " imported into " + user.organization + " (" +
+                       std::to_string(entries.size()) + " files)");
+    tx.Event("user_created\t" + user.name);
+    // The data goes into place before the user is committed: a failure here leaves
+    // neither the user nor its data.
+    fs::create_directories(fs::path(finalFolder).parent_path(), ec);
+    fs::remove(finalFolder, ec);  // an empty leftover folder
+    fs::rename(staging, finalFolder, ec);
+    if (ec) {
+      fs::remove_all(staging, ec);
+      error = "Cannot move the data into place";
+      return false;
+    }
+    tx.Commit();
+  } catch (const StoreError& e) {
+    fs::remove_all(finalFolder, ec);
+    fs::remove_all(staging, ec);
+    error = std::string("Database error: ") + e.what();
+    return false;
+  }
+  return true;
+}
+
+void RemoveOldPackages(const std::string& parent) {
+  std::error_code ec;
+  auto limit = fs::file_time_type::clock::now() - std::chrono::hours(24);
+  for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code timeError;
+    if (it->is_directory(timeError) && it->last_write_time(timeError) < limit && !timeError) {
+      fs::remove_all(it->path(), timeError);
+    }
+  }
+}
+
+}  // namespace qorv::server

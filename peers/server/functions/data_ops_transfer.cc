@@ -1,0 +1,267 @@
+// Users leaving and joining the server, their data with them:
+//   "nqsExportUser~~user~~package~~options"      writes a package (Files\<package>)
+//   "nqsImportUser~~package~~organization~~options" creates the user of a package
+//   "nqsExportUserToServer~~user~~configuration~~organization~~server~~port~~mode"
+//       moves the user to another server: the package is sent there and imported by
+//       it; this server then keeps the user, inactive, as moved
+//   "nqsImportUserFromServer~~server~~user~~admin~~password~~port~~0"
+//       fetches the user's package from another server and imports it
+// All four are long operations.
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <ctime>
+#include <filesystem>
+
+#include "peers/server/dispatch.h"
+#include "peers/server/functions/data_ops_long.h"
+#include "peers/server/functions/data_ops_package.h"
+#include "peers/server/functions/data_ops_paths.h"
+#include "peers/server/functions/data_ops_peer_client.h"
+#include "peers/server/functions/data_ops_peer_login.h"
+#include "peers/server/functions/discovery.h"
+#include "peers/server/functions/settings_admin_log.h"
+#include "peers/server/server.h"
+#include "peers/server/session.h"
+#include "transport/codec/scrambler.h"
+
+namespace qorv::server {
+namespace {
+
+namespace fs = std::filesystem;
+
+QORV_STORE_MIGRATION("data_ops", 1,
+                     "CREATE TABLE moved_users("
+                     "  name TEXT PRIMARY KEY COLLATE NOCASE, target TEXT NOT NULL,"
+                     "  port INTEGER NOT NULL, moved TEXT NOT NULL);");
+
+// Flags of the user-name forms a move may give the user on the target: 1 a domain
+// account, 2 its second form (as the command-line program's -n and -m).
+constexpr int64_t kDomainAccount = 0x20;
+constexpr int64_t kDomainSecondForm = 0x100;
+
+std::string UniqueName(const std::string& prefix, const std::string& user) {
+  static std::atomic<unsigned> counter{0};
+  std::string safe;
+  for (char c : user) safe += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return prefix + safe + "_" + std::to_string(std::time(nullptr)) + "_" +
+         std::to_string(::getpid()) + "_" + std::to_string(counter++);
+}
+
+std::optional<UserRecord> FindUserRecord(Session& session, const std::string& name) {
+  Transaction tx(session.store());
+  std::optional<UserRecord> user = LoadUser(tx, name);
+  tx.Commit();
+  return user;
+}
+
+QORV_SERVER_FUNCTION("nqsExportUser", kLoggedIn) {
+  if (!args.Has(3)) return Fail(args.CountError(3));
+  std::string name = args.Text(0);
+  std::optional<UserRecord> user = FindUserRecord(session, name);
+  if (!user) return Fail("User " + name + " not found");
+  std::optional<std::string> folder = PackageFolder(session.server(), args.Text(1));
+  if (!folder) return Fail(RefusedPathText(args.Text(1)));
+  return RunLongOperation(
+      session, "Export user", name, [&](const ProgressFn& progress, std::string& error) {
+        if (!WritePackage(session.server(), *user, *folder, "", -1, progress, error)) {
+          std::error_code ec;
+          fs::remove_all(*folder, ec);
+          return false;
+        }
+        Transaction tx(session.store());
+        LogAdminChange(tx, session, "User " + name + " exported to " + args.Text(1));
+        tx.Commit();
+        return true;
+      });
+}
+
+QORV_SERVER_FUNCTION("nqsImportUser", kLoggedIn) {
+  if (!args.Has(3)) return Fail(args.CountError(3));
+  std::optional<std::string> folder = PackageFolder(session.server(), args.Text(0));
+  std::error_code ec;
+  if (!folder) return Fail(RefusedPathText(args.Text(0)));
+  if (!fs::is_directory(*folder, ec))
+    return Fail("The package " + args.Text(0) + " does not exist");
+  std::string organization = args.Text(1);
+  // A package that another server sent for a move is removed once imported.
+  bool incoming = NormaliseClientPath(args.Text(0))->starts_with("Incoming/");
+  return RunLongOperation(session, "Import user", args.Text(0),
+                          [&](const ProgressFn& progress, std::string& error) {
+                            if (!ImportPackage(session, *folder, organization, progress, error)) {
+                              return false;
+                            }
+                            std::error_code ignored;
+                            if (incoming) fs::remove_all(*folder, ignored);
+                            return true;
+                          });
+}
+
+QORV_SERVER_FUNCTION("nqsExportUserToServer", kLoggedIn) {
+  if (!args.Has(6)) return Fail(args.CountError(6));
+  std::string name = args.Text(0), configuration = args.Text(1), organization = args.Text(2),
+              host = args.Text(3);
+  int port = args.Int(4), mode = args.Int(5);
+  if (host.empty()) return Fail("No target server given");
+  if (port < 1 || port > 65535) return Fail("The target port " + args.Text(4) + " is not valid");
+  if (mode < 0 || mode > 2) return Fail("Unknown move mode " + args.Text(5));
+  std::optional<UserRecord> user = FindUserRecord(session, name);
+  if (!user) return Fail("User " + name + " not found");
+  PeerLogin login = session.Slot<PeerLogin>();
+  if (login.password.empty() && login.admin.empty()) {
+    return Fail("The administrator's credentials for " + host +
+                " are not available to this server");
+  }
+  if (!organization.empty()) user->organization = organization;
+  int64_t flags = user->flags;
+  if (mode == 1) flags |= kDomainAccount;
+  if (mode == 2) flags |= kDomainAccount | kDomainSecondForm;
+
+  return RunLongOperation(
+      session, "Move user to " + host, name, [&](const ProgressFn& progress, std::string& error) {
+        std::string outgoing = session.server().files_dir() + "/Outgoing";
+        RemoveOldPackages(outgoing);
+        std::string package = UniqueName("", name);
+        std::string folder = outgoing + "/" + package;
+        std::error_code ec;
+        struct Cleanup {
+          std::string path;
+          ~Cleanup() {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+          }
+        } cleanup{folder};
+        // Packing reports no progress: the client hears about the files as they travel.
+        ProgressFn quiet = [](int, const std::string&, unsigned long) { return true; };
+        if (!WritePackage(session.server(), *user, folder, configuration, flags, quiet, error)) {
+          return false;
+        }
+        std::vector<ManifestEntry> entries;
+        if (!ReadManifest(folder, entries, error)) return false;
+
+        PeerClient peer;
+        if (!peer.Connect(host, port) || !peer.Login(login.admin, login.password)) {
+          error = "Cannot log on to " + host + ": " + peer.error();
+          return false;
+        }
+        std::string remote = "Incoming\\" + package;
+        uint64_t total = 0;
+        for (const ManifestEntry& entry : entries) total += entry.size;
+        if (!progress(0, name, static_cast<unsigned long>(total))) return false;
+        if (!peer.SendFile(folder + "/" + kPackageUserFile, remote + "\\" + kPackageUserFile) ||
+            !peer.SendFile(folder + "/" + kPackageManifest, remote + "\\" + kPackageManifest)) {
+          error = "Sending the user to " + host + " failed: " + peer.error();
+          return false;
+        }
+        for (const ManifestEntry& entry : entries) {
+          std::string wire = entry.name;
+          std::replace(wire.begin(), wire.end(), '/', '\\');
+          if (!peer.SendFile(folder + "/Data/" + entry.name, remote + "\\Data\\" + wire)) {
+            error = "Sending " + wire + " to " + host + " failed: " + peer.error();
+            return false;
+          }
+          if (!progress(1, wire, static_cast<unsigned long>(entry.size))) return false;
+        }
+        // The target imports what it received; its own progress is not passed on (the
+        // client has already seen every file).
+        if (!peer.Call("nqsImportUser", remote + "~~" + user->organization + "~~0") ||
+            !FollowPeerOperation(peer, quiet, error)) {
+          if (error.empty()) error = peer.error();
+          error = host + ": " + error;
+          return false;
+        }
+        // The user stays here, inactive and marked as moved, with its data: nothing is
+        // lost if the target is lost; an administrator deletes it when satisfied.
+        Transaction tx(session.store());
+        tx.Exec("UPDATE users SET active = 0 WHERE id = ?", user->id);
+        tx.Exec(
+            "INSERT OR REPLACE INTO moved_users(name, target, port, moved) VALUES (?, ?, ?, "
+            "datetime('now', 'localtime'))",
+            name, host, port);
+        RememberServer(tx, host, port, peer.server_version());
+        LogAdminChange(tx, session,
+                       "User " + name + " moved to " + host + ":" + std::to_string(port));
+        tx.Event("user_modified\t" + name);
+        tx.Commit();
+        return true;
+      });
+}
+
+// The password is taken as typed; one given in scrambled hexadecimal form is
+// unscrambled first.
+std::string PlainPassword(const std::string& given) {
+  std::string plain;
+  bool hex = !given.empty() && given.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+  if (hex && codec::UnscrambleHex(given, plain)) return plain;
+  return given;
+}
+
+QORV_SERVER_FUNCTION("nqsImportUserFromServer", kLoggedIn) {
+  if (!args.Has(6)) return Fail(args.CountError(6));
+  std::string host = args.Text(0), name = args.Text(1), admin = args.Text(2);
+  std::string password = PlainPassword(args.Text(3));
+  int port = args.Int(4);
+  if (host.empty()) return Fail("No source server given");
+  if (name.empty()) return Fail("No user given");
+  if (port < 1 || port > 65535) return Fail("The source port " + args.Text(4) + " is not valid");
+  if (FindUserRecord(session, name)) return Fail("[60025] The user " + name + " already exists");
+
+  return RunLongOperation(
+      session, "Import user from " + host, name,
+      [&](const ProgressFn& progress, std::string& error) {
+        PeerClient peer;
+        if (!peer.Connect(host, port) || !peer.Login(admin, password)) {
+          error = "Cannot log on to " + host + ": " + peer.error();
+          return false;
+        }
+        std::string package = UniqueName("Outgoing\\", name);
+        // The source packs the user; its progress reaches our client.
+        if (!peer.Call("nqsExportUser", name + "~~" + package + "~~0") ||
+            !FollowPeerOperation(peer, progress, error)) {
+          if (error.empty()) error = peer.error();
+          error = host + ": " + error;
+          return false;
+        }
+        std::string incoming = session.server().files_dir() + "/Incoming";
+        RemoveOldPackages(incoming);
+        std::string folder = incoming + "/" + package.substr(package.find('\\') + 1);
+        struct Cleanup {
+          std::string path;
+          ~Cleanup() {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+          }
+        } cleanup{folder};
+        std::error_code ec;
+        fs::create_directories(folder + "/Data", ec);
+        std::string remoteFolder = "Files\\" + package;
+        if (!peer.ReceiveFile(kPackageUserFile, remoteFolder, folder + "/" + kPackageUserFile) ||
+            !peer.ReceiveFile(kPackageManifest, remoteFolder, folder + "/" + kPackageManifest)) {
+          error = "Fetching the user from " + host + " failed: " + peer.error();
+          return false;
+        }
+        std::vector<ManifestEntry> entries;
+        if (!ReadManifest(folder, entries, error)) return false;
+        for (const ManifestEntry& entry : entries) {
+          fs::path local = fs::path(folder) / "Data" / entry.name;
+          fs::create_directories(local.parent_path(), ec);
+          std::string wire = entry.name;
+          std::replace(wire.begin(), wire.end(), '/', '\\');
+          if (!peer.ReceiveFile(wire, remoteFolder + "\\Data", local.string())) {
+            error = "Fetching " + wire + " from " + host + " failed: " + peer.error();
+            return false;
+          }
+        }
+        // Only this server's import reports progress from here on.
+        if (!ImportPackage(session, folder, "", progress, error)) return false;
+        Transaction tx(session.store());
+        RememberServer(tx, host, port, peer.server_version());
+        tx.Commit();
+        return true;
+      });
+}
+
+}  // namespace
+}  // namespace qorv::server

@@ -1,0 +1,258 @@
+// Restores of a user's backed-up data into a folder of the data folder.
+//   "nqsSetupRestoreUser~~user~~source~~dosTime~~destination~~overwrite~~pattern~~
+//    subfolders~~request~~0" keeps a restore under the name `request`: the files of
+//    the user's folder `source` ("" all), changed at or before `dosTime` (0 any),
+//    matching `pattern` ("" or "*" all), in subfolders too when `subfolders` is 1,
+//    go to `destination` ("" Restore\<user>); an existing file is asked about
+//    (overwrite 0), replaced (1) or kept (2).
+//   "nqsRestore~~request~~0~~0" runs it as a long operation, asking the client with
+//    "RetrieveOverwritePrompt~~<file>" before replacing (answer 1 replace, 0 keep).
+//    A request that names no restore but a user restores all of that user's data
+//    the default way. A log of every restore goes into the user's "Logs" folder.
+#include <fnmatch.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include "peers/server/dispatch.h"
+#include "peers/server/functions/data_ops_long.h"
+#include "peers/server/functions/data_ops_paths.h"
+#include "peers/server/functions/data_ops_users.h"
+#include "peers/server/functions/settings_admin_log.h"
+#include "peers/server/server.h"
+#include "peers/server/session.h"
+
+namespace qorv::server {
+namespace {
+
+namespace fs = std::filesystem;
+
+QORV_STORE_MIGRATION("restore", 1,
+                     "CREATE TABLE restore_jobs("
+                     "  request TEXT PRIMARY KEY COLLATE NOCASE, user TEXT NOT NULL,"
+                     "  source TEXT NOT NULL, dos_time INTEGER NOT NULL,"
+                     "  destination TEXT NOT NULL, overwrite INTEGER NOT NULL,"
+                     "  pattern TEXT NOT NULL, subfolders INTEGER NOT NULL);");
+
+enum Overwrite { kAsk = 0, kAlways = 1, kNever = 2 };
+
+struct RestoreJob {
+  std::string user, source, destination, pattern = "*";
+  unsigned long dos_time = 0;
+  int overwrite = kAsk;
+  int subfolders = 1;
+};
+
+std::time_t FromDos(unsigned long v) {
+  std::tm t{};
+  t.tm_year = static_cast<int>((v >> 25) + 80);
+  t.tm_mon = static_cast<int>((v >> 21) & 15) - 1;
+  t.tm_mday = static_cast<int>((v >> 16) & 31);
+  t.tm_hour = static_cast<int>((v >> 11) & 31);
+  t.tm_min = static_cast<int>((v >> 5) & 63);
+  t.tm_sec = static_cast<int>((v & 31) * 2);
+  t.tm_isdst = -1;
+  return std::mktime(&t);
+}
+
+std::string Stamp(const char* format) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[40];
+  std::strftime(text, sizeof text, format, &local);
+  return text;
+}
+
+QORV_SERVER_FUNCTION("nqsSetupRestoreUser", kLoggedIn) {
+  if (!args.Has(9)) return Fail(args.CountError(9));
+  RestoreJob job{args.Text(0),  args.Text(1), args.Text(3), args.Text(5),
+                 args.ULong(2), args.Int(4),  args.Int(6)};
+  std::string request = args.Text(7);
+  if (request.empty()) return Fail("No name given for the restore");
+  if (job.overwrite < kAsk || job.overwrite > kNever) return Fail("Unknown overwrite mode");
+  if (job.subfolders != 0 && job.subfolders != 1) return Fail("Subfolders must be 0 or 1");
+  if (!NormaliseClientPath(job.source)) return Fail(RefusedPathText(job.source));
+  if (!ConfinedPath(session.server().data_dir(), job.destination)) {
+    return Fail(RefusedPathText(job.destination));
+  }
+  if (job.dos_time != 0 && FromDos(job.dos_time) == -1) return Fail("The date is not valid");
+  Transaction tx(session.store());
+  if (!LoadUser(tx, job.user)) return Fail("User " + job.user + " not found");
+  tx.Exec(
+      "INSERT OR REPLACE INTO restore_jobs(request, user, source, dos_time, destination,"
+      " overwrite, pattern, subfolders) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+      request, job.user, job.source, static_cast<int64_t>(job.dos_time), job.destination,
+      job.overwrite, job.pattern, job.subfolders);
+  LogAdminChange(tx, session, "Restore " + request + " of user " + job.user + " set up");
+  tx.Commit();
+  return Ok();
+}
+
+struct Candidate {
+  fs::path from;
+  std::string relative;  // to the source folder, '/' between the parts
+  uint64_t size;
+};
+
+// Copies through a temporary name, so that a failed copy never leaves a damaged file
+// in place of a good one.
+bool CopyOver(const fs::path& from, const fs::path& to, std::string& error) {
+  std::error_code ec;
+  fs::create_directories(to.parent_path(), ec);
+  fs::path temporary = to;
+  temporary += ".restoring";
+  if (!fs::copy_file(from, temporary, fs::copy_options::overwrite_existing, ec)) {
+    error = ec.message();
+    return false;
+  }
+  fs::rename(temporary, to, ec);
+  if (ec) {
+    error = ec.message();
+    fs::remove(temporary, ec);
+    return false;
+  }
+  return true;
+}
+
+QORV_SERVER_FUNCTION("nqsRestore", kLoggedIn) {
+  if (!args.Has(3)) return Fail(args.CountError(3));
+  std::string request = args.Text(0);
+  RestoreJob job;
+  std::optional<UserRecord> user;
+  {
+    Transaction tx(session.store());
+    Statement read = tx.Prepare(
+        "SELECT user, source, dos_time, destination, overwrite, pattern, subfolders"
+        " FROM restore_jobs WHERE request = ?");
+    read.Bind(request);
+    if (read.Step()) {
+      job = {read.Text(0),
+             read.Text(1),
+             read.Text(3),
+             read.Text(5),
+             static_cast<unsigned long>(read.Int(2)),
+             static_cast<int>(read.Int(4)),
+             static_cast<int>(read.Int(6))};
+    } else {
+      job.user = request;
+    }
+    user = LoadUser(tx, job.user);
+    tx.Commit();
+  }
+  if (!user) return Fail("No restore is set up under the name " + request);
+  Server& server = session.server();
+  fs::path userFolder = UserFolder(server, *user);
+  fs::path source = userFolder / *NormaliseClientPath(job.source);
+  std::string destinationText = job.destination;
+  if (destinationText.empty()) {
+    destinationText = "Restore\\" + fs::path(UserFolderRelative(*user)).filename().string();
+  }
+  std::optional<std::string> destination = ConfinedPath(server.data_dir(), destinationText);
+  if (!destination) return Fail(RefusedPathText(destinationText));
+  std::error_code ec;
+  if (!IsInsideFolder(userFolder.string(), source.string()) || !fs::exists(source, ec)) {
+    return Fail("Nothing to restore: " + (job.source.empty() ? user->name : job.source) +
+                " holds no backed-up data");
+  }
+
+  return RunLongOperation(
+      session, "Restore", user->name, [&](const ProgressFn& progress, std::string& error) {
+        // The files to restore, chosen before anything is written.
+        std::vector<Candidate> files;
+        std::time_t limit = job.dos_time != 0 ? FromDos(job.dos_time) : 0;
+        std::string pattern = job.pattern.empty() ? "*" : job.pattern;
+        auto consider = [&](const fs::path& path) {
+          std::error_code typeError;
+          if (fs::is_symlink(path, typeError) || !fs::is_regular_file(path, typeError)) return;
+          std::string relative =
+              fs::path(path)
+                  .lexically_relative(fs::is_directory(source, typeError) ? source
+                                                                          : source.parent_path())
+                  .generic_string();
+          if (relative.starts_with("Logs/") && source == userFolder) return;
+          if (fnmatch(pattern.c_str(), path.filename().c_str(), FNM_CASEFOLD) != 0) return;
+          struct stat info {};
+          if (::stat(path.c_str(), &info) != 0) return;
+          if (limit != 0 && info.st_mtime > limit) return;
+          files.push_back({path, relative, static_cast<uint64_t>(info.st_size)});
+        };
+        if (fs::is_directory(source, ec)) {
+          if (job.subfolders) {
+            for (fs::recursive_directory_iterator it(source, ec), end; !ec && it != end;
+                 it.increment(ec)) {
+              consider(it->path());
+            }
+          } else {
+            for (fs::directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec)) {
+              consider(it->path());
+            }
+          }
+        } else {
+          consider(source);
+        }
+        std::sort(files.begin(), files.end(),
+                  [](const Candidate& a, const Candidate& b) { return a.relative < b.relative; });
+        uint64_t total = 0;
+        for (const Candidate& file : files) total += file.size;
+        if (!progress(0, user->name, static_cast<unsigned long>(total))) return false;
+
+        std::vector<std::string> log = {"Restore " + request + " of user " + user->name + " by " +
+                                            session.admin() + " started " +
+                                            Stamp("%Y-%m-%d %H:%M:%S"),
+                                        "Destination: " + ClientPathText(destinationText)};
+        int restored = 0, kept = 0;
+        for (const Candidate& file : files) {
+          fs::path target = fs::path(*destination) / file.relative;
+          std::string shown = ClientPathText(
+              fs::path(target).lexically_relative(server.data_dir()).generic_string());
+          if (!IsInsideFolder(server.data_dir(), target.string())) {
+            error = RefusedPathText(shown);
+            return false;
+          }
+          if (fs::exists(target, ec)) {
+            bool replace = job.overwrite == kAlways;
+            if (job.overwrite == kAsk) {
+              std::optional<int> answer = session.OverwritePrompt(shown);
+              if (!answer) {
+                error = "The client has gone";
+                return false;
+              }
+              replace = *answer != 0;
+            }
+            if (!replace) {
+              ++kept;
+              log.push_back("Kept " + shown);
+              continue;
+            }
+          }
+          std::string reason;
+          if (!CopyOver(file.from, target, reason)) {
+            error = "Cannot restore " + shown + ": " + reason;
+            return false;
+          }
+          ++restored;
+          log.push_back("Restored " + shown);
+          if (!progress(1, ClientPathText(file.relative), static_cast<unsigned long>(file.size))) {
+            return false;
+          }
+        }
+        log.push_back(std::to_string(restored) + " files restored, " + std::to_string(kept) +
+                      " kept");
+        fs::path logs = userFolder / "Logs";
+        fs::create_directories(logs, ec);
+        std::ofstream out(logs / ("Restore_" + Stamp("%Y%m%d_%H%M%S") + ".log"), std::ios::app);
+        for (const std::string& line : log) out << line << "\n";
+        Transaction tx(session.store());
+        LogAdminChange(tx, session,
+                       "User " + user->name + ": " + std::to_string(restored) +
+                           " files restored, " + std::to_string(kept) + " kept");
+        tx.Commit();
+        return true;
+      });
+}
+
+}  // namespace
+}  // namespace qorv::server
