@@ -1,6 +1,7 @@
 // File transfer on the request connection, from the server's side. Files live in
 // the data folder's "Files" folder unless a download names another folder inside
 // the data folder.
+#include <strings.h>
 #include <cstdint>
 #include <string>
 
@@ -50,6 +51,12 @@ QORV_SERVER_FUNCTION("nqrSendFileToClient", kLoggedIn) {
   std::optional<std::string> name = SafeRelativeName(args.Text(0));
   std::optional<std::string> folder = DownloadFolder(session.server(), args.Text(1));
   if (!name || !folder) return Fail("Invalid file name: " + args.Text(0));
+  // The store itself (with the administrators' password hashes) is never handed out.
+  std::string path = *folder + "/" + *name;
+  if (strncasecmp(path.c_str(), session.server().store().path().c_str(),
+                  session.server().store().path().size()) == 0) {
+    return Fail("File not found");
+  }
   session.SendDownload(*folder + "/" + *name);
   return Reply::Sent();
 }
