@@ -166,6 +166,10 @@ void HandleBatch(ConnectDescr* cd, std::string batch) {
 
 void NotifierThread(ConnectDescr* cd, std::shared_ptr<std::atomic<bool>> started) {
   NQR_TRACE("nqRPC:nqrAdminClientNotifier: starting up");
+  // The pause event exists before the starter returns, so that a remote call made
+  // right after the start already holds events back.
+  cd->pauseEvent.Reset();
+  cd->hasPauseEvent = true;
   cd->notifierState = 1;
   *started = true;
   int code = 0;
@@ -188,8 +192,6 @@ void NotifierThread(ConnectDescr* cd, std::shared_ptr<std::atomic<bool>> started
             cd->notificationPort & 0xFFFF);
   cd->notifierConnected = 1;
   cd->reservedCounter = 0;
-  cd->pauseEvent.Reset();
-  cd->hasPauseEvent = true;
   NQR_TRACE("nqRPC:nqrAdminClientNotifier: Connected OK");
   NQR_TRACE("nqRPC:nqrAdminClientNotifier: Processing notifications...");
   std::vector<char> buffer(kFirstBufferSize);

@@ -47,11 +47,12 @@ TEST_P(ReplyStatus, DecidesResultAndErrorText) {
   EXPECT_EQ(std::string(nqrGetLastErrorC(cd)), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Replies, ReplyStatus,
-    ::testing::Values(StatusCase{"1", 1, ""}, StatusCase{"1~~x~~y", 1, ""},
-                      StatusCase{"0", 0, ""}, StatusCase{"0~~No such user", 0, "No such user"},
-                      StatusCase{"0~~a~~b", 0, "a~~b"}, StatusCase{"2~~x", 0, "<11212>"}));
+INSTANTIATE_TEST_SUITE_P(Replies, ReplyStatus,
+                         ::testing::Values(StatusCase{"1", 1, ""}, StatusCase{"1~~x~~y", 1, ""},
+                                           StatusCase{"0", 0, ""},
+                                           StatusCase{"0~~No such user", 0, "No such user"},
+                                           StatusCase{"0~~a~~b", 0, "a~~b"},
+                                           StatusCase{"2~~x", 0, "<11212>"}));
 
 TEST_F(CallTest, SuccessLeavesResultFieldsForTheGetters) {
   ScriptedPeer peer;
@@ -69,7 +70,7 @@ TEST_F(CallTest, SuccessLeavesResultFieldsForTheGetters) {
   EXPECT_EQ(nqrGetNextArg_s(text, cd), 0);
   EXPECT_EQ(std::string(nqrGetLastErrorC(cd)), common::MessageText(11209));
   ASSERT_TRUE(peer.WaitDone());
-  EXPECT_EQ(peer.frames().at(1), "nqsGet");     // no format: the name alone
+  EXPECT_EQ(peer.frames().at(1), "nqsGet");    // no format: the name alone
   EXPECT_EQ(peer.frames().at(2), "nqsGet~~");  // empty format: name and separator
 }
 
@@ -165,8 +166,7 @@ TEST_F(CallTest, LoginWireOrder) {
   ASSERT_TRUE(codec::UnscrambleHex(peer.raws().at(0), password));
   EXPECT_EQ(password, "secret");
   EXPECT_EQ(peer.frames().at(2), "nqrSetClientVersion~~5.0");
-  EXPECT_EQ(peer.stream().substr(peer.stream().size() - 34),
-            Frame("nqrSetClientVersion~~5.0"));
+  EXPECT_EQ(peer.stream().substr(peer.stream().size() - 34), Frame("nqrSetClientVersion~~5.0"));
 }
 
 TEST_F(CallTest, LoginRefusedWithReason) {
@@ -174,8 +174,7 @@ TEST_F(CallTest, LoginRefusedWithReason) {
   AnswerVersion(peer).ReadFrame().SendFrame("1").ReadRaw(18).SendFrame("0~~bad password");
   ConnectDescr* cd = Start(peer);
   EXPECT_EQ(nqrLogin(cd, "admin", ""), 0);
-  EXPECT_EQ(std::string(nqrGetLastErrorC(cd)),
-            common::MessageText(11220) + ": bad password");
+  EXPECT_EQ(std::string(nqrGetLastErrorC(cd)), common::MessageText(11220) + ": bad password");
   ASSERT_TRUE(peer.WaitDone());
   EXPECT_EQ(peer.frames().size(), 2u);  // no client version after a refusal with text
 }

@@ -12,7 +12,9 @@ namespace nqrpc_test {
 namespace {
 
 std::vector<size_t> g_asked;
-void RecordAsked(size_t asked, size_t) { g_asked.push_back(asked); }
+void RecordAsked(size_t asked, size_t) {
+  g_asked.push_back(asked);
+}
 
 class ConnectionTest : public TransportTest {};
 
@@ -246,11 +248,11 @@ TEST_P(FieldSplitting, FieldsThenNoneLeft) {
   EXPECT_EQ(std::string(nqrGetLastErrorC(cd_)), common::MessageText(11209));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, FieldSplitting,
-    ::testing::Values(FieldsCase{"1~~abc~~42", {"1", "abc", "42"}}, FieldsCase{"", {""}},
-                      FieldsCase{"a~b~~c", {"a~b", "c"}}, FieldsCase{"x~~", {"x", ""}},
-                      FieldsCase{"a~~~b", {"a", "~b"}}));
+INSTANTIATE_TEST_SUITE_P(Texts, FieldSplitting,
+                         ::testing::Values(FieldsCase{"1~~abc~~42", {"1", "abc", "42"}},
+                                           FieldsCase{"", {""}}, FieldsCase{"a~b~~c", {"a~b", "c"}},
+                                           FieldsCase{"x~~", {"x", ""}},
+                                           FieldsCase{"a~~~b", {"a", "~b"}}));
 
 TEST_F(GetterTest, TypedGettersConvertAndLeaveOutputOnFailure) {
   nqrSetStringToParseC("-12~~123456789012~~4294967295~~x7", cd_);

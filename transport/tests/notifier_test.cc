@@ -1,0 +1,185 @@
+// The event notifier: batches of event lines from a scripted notification peer, the
+// sink's deliveries, holding events back during a remote call, and the end of the
+// notification connection. Waits are shortened a hundredfold.
+#include "transport/nqrpc.h"
+
+#include <string>
+#include <vector>
+
+#include "common/messages.h"
+#include "transport/testing_hooks.h"
+#include "transport/tests/notifier_sink.h"
+#include "transport/tests/transport_fixture.h"
+
+namespace nqrpc_test {
+namespace {
+
+class NotifierTest : public TransportTest {
+ protected:
+  void SetUp() override {
+    TransportTest::SetUp();
+    nqrpc::testing::SetNotifierWaitDivisor(100);
+  }
+  void TearDown() override {
+    TransportTest::TearDown();
+    WaitNoConnections();
+    nqrpc::testing::SetNotifierWaitDivisor(1);
+  }
+  // The request peer answering the version and the notification port of `events`.
+  static ScriptedPeer& AnswerPort(ScriptedPeer& peer, const ScriptedPeer& events) {
+    return AnswerVersion(peer).ReadFrame().SendFrame("1~~" + std::to_string(events.port()));
+  }
+};
+
+struct BatchCase {
+  const char* name;
+  std::string batch;
+  std::vector<Delivered> delivered;
+};
+
+class Batches : public NotifierTest, public ::testing::WithParamInterface<BatchCase> {};
+
+TEST_P(Batches, DeliverWhatTheLibraryNotifierShould) {
+  const BatchCase& c = GetParam();
+  ScriptedPeer events;
+  events.SendRaw(c.batch);
+  ScriptedPeer peer;
+  AnswerPort(peer, events);
+  events.Start();
+  peer.Start();
+  ConnectDescr* cd = Connect(peer);
+  ASSERT_NE(cd, nullptr);
+  RecordingSink sink;
+  ASSERT_EQ(nqrInitAdminClientNotifier(cd, &sink), 1);
+  ASSERT_TRUE(sink.WaitFor(c.delivered.size()));
+  EXPECT_EQ(nqrDisconnect(cd), 1);
+  ASSERT_TRUE(WaitNoConnections());
+  EXPECT_EQ(sink.events(), c.delivered);  // nothing more, and no "InvalidSocket"
+  EXPECT_EQ(peer.frames().at(1), "nqrOpenNotificationPort");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, Batches,
+    ::testing::Values(
+        BatchCase{
+            "duplicates", "user_created\nuser_created\nuser_deleted\n", {Event(23), Event(22)}},
+        BatchCase{"skipped", "newactivity\nnewconnection\norganization_created\n", {Event(25)}},
+        BatchCase{"tab_and_code_page", "user_modified\tSales\t1252\n", {Text(1, L"Sales")}},
+        BatchCase{
+            "code_page_converts", "user_modified\tM\xfcller\t1252\n", {Text(1, L"M\u00fcller")}},
+        BatchCase{"text_without_code_page", "user_name_change\tnew name\n", {Text(9, L"new name")}},
+        BatchCase{"tail_without_line_feed", "user_created\nuser_deleted", {Event(23), Event(22)}},
+        BatchCase{"unknown_name", "something_else\n", {Event(20)}},
+        // Three delivered lines are remembered per batch; a fourth is not.
+        BatchCase{"three_remembered",
+                  "a\nb\nc\nd\nd\na\n",
+                  {Event(20), Event(20), Event(20), Event(20), Event(20)}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NotifierTest, RefusedEventIsOfferedAgain) {
+  ScriptedPeer events;
+  events.SendRaw("clientconfigchanged\tcfg\n");
+  ScriptedPeer peer;
+  AnswerPort(peer, events);
+  events.Start();
+  peer.Start();
+  ConnectDescr* cd = Connect(peer);
+  RecordingSink sink;
+  sink.Refuse(2);
+  ASSERT_EQ(nqrInitAdminClientNotifier(cd, &sink), 1);
+  ASSERT_TRUE(sink.WaitFor(1));
+  EXPECT_EQ(sink.refused(), 2);
+  EXPECT_EQ(sink.events().at(0), Text(2, L"cfg"));
+}
+
+TEST_F(NotifierTest, EventsWaitWhileACallIsInProgress) {
+  RecordingSink sink;
+  ScriptedPeer events;
+  events.WaitRelease().SendRaw("user_created\n");
+  ScriptedPeer peer;
+  AnswerPort(peer, events)
+      .ReadFrame()
+      .Run([&events, &sink] {
+        events.Release();
+        usleep(150 * 1000);   // long enough for the event to arrive while the call waits
+        sink.inCall = false;  // the reply goes out now
+      })
+      .SendFrame("1");
+  events.Start();
+  peer.Start();
+  ConnectDescr* cd = Connect(peer);
+  ASSERT_EQ(nqrInitAdminClientNotifier(cd, &sink), 1);
+  sink.inCall = true;
+  EXPECT_EQ(nqrCall(cd, "nqsSlow", nullptr), 1);
+  ASSERT_TRUE(sink.WaitFor(1));
+  EXPECT_EQ(sink.events().at(0), Event(23));
+  EXPECT_FALSE(sink.events().at(0).duringCall);
+}
+
+TEST_F(NotifierTest, ServerClosingTheNotificationEndsTheDescriptor) {
+  ScriptedPeer events;
+  events.SendRaw("user_created\n").Close();
+  ScriptedPeer peer;
+  AnswerPort(peer, events);
+  events.Start();
+  peer.Start();
+  ConnectDescr* cd = Connect(peer);
+  RecordingSink sink;
+  ASSERT_EQ(nqrInitAdminClientNotifier(cd, &sink), 1);
+  ASSERT_TRUE(WaitNoConnections());
+  EXPECT_EQ(sink.events(), (std::vector<Delivered>{Event(23), Event(kNqrEventInvalidSocket)}));
+  EXPECT_TRUE(peer.WaitClosed());  // the request connection was closed too
+}
+
+TEST_F(NotifierTest, UnreachableNotificationPortLeavesADescriptorThatDisconnects) {
+  int deadPort;
+  {
+    ScriptedPeer gone;
+    deadPort = gone.port();
+  }
+  ScriptedPeer peer;
+  AnswerVersion(peer).ReadFrame().SendFrame("1~~" + std::to_string(deadPort));
+  peer.Start();
+  ConnectDescr* cd = Connect(peer);
+  RecordingSink sink;
+  EXPECT_EQ(nqrInitAdminClientNotifier(cd, &sink), 1);  // the thread did start
+  for (int i = 0; i < 500 && std::string(nqrGetLastErrorC(cd)).empty(); ++i) usleep(2000);
+  EXPECT_EQ(std::string(nqrGetLastErrorC(cd)), common::ErrorTextForCode(10061));
+  EXPECT_EQ(nqrDisconnect(cd), 1);
+  EXPECT_EQ(nqrGetNrOfMadeConnections(), 0);
+  EXPECT_TRUE(sink.events().empty());
+}
+
+TEST_F(NotifierTest, StartNeedsAValidDescriptorAndASink) {
+  RecordingSink sink;
+  EXPECT_EQ(nqrInitAdminClientNotifier(reinterpret_cast<ConnectDescr*>(0x30), &sink), 0);
+  EXPECT_EQ(std::string(nqrGetLastErrorC(nullptr)), common::MessageText(11205));
+  ScriptedPeer peer;
+  AnswerVersion(peer).ReadFrame().SendFrame("0~~no notifications");
+  peer.Start();
+  ConnectDescr* cd = Connect(peer);
+  EXPECT_EQ(nqrInitAdminClientNotifier(cd, nullptr), 0);
+  EXPECT_EQ(std::string(nqrGetLastErrorC(cd)), common::MessageText(11205));
+  EXPECT_EQ(nqrInitAdminClientNotifier(cd, &sink), 0);  // the server refused the port
+  EXPECT_STREQ(nqrGetLastErrorC(cd), "no notifications");
+  EXPECT_EQ(nqrTerminateNotifier(cd), 0);  // none runs
+}
+
+struct NameCase {
+  const char* name;
+  int code;
+};
+class EventNames : public ::testing::TestWithParam<NameCase> {};
+TEST_P(EventNames, Translate) {
+  EXPECT_EQ(nqrTranslateEvent(GetParam().name), GetParam().code);
+}
+INSTANTIATE_TEST_SUITE_P(Table, EventNames,
+                         ::testing::Values(NameCase{"organizationchanged", 0},
+                                           NameCase{"invalid_user", 17},
+                                           NameCase{"InvalidSocket", 19},
+                                           NameCase{"invalidsocket", 20},
+                                           NameCase{"serverconfigchanged", 21},
+                                           NameCase{"organization_created", 25}, NameCase{"", 20}));
+
+}  // namespace
+}  // namespace nqrpc_test
