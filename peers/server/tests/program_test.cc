@@ -1,0 +1,119 @@
+// The QorvServer program: administrators from the command line, the port line,
+// the installation record of --register, bad options, clean stop on SIGTERM.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "peers/server/registration.h"
+#include "peers/server/tests/server_test_support.h"
+#include "platform/profile.h"
+#include "platform/registry.h"
+
+namespace qorv::server::testing {
+namespace {
+
+struct Child {
+  pid_t pid = -1;
+  FILE* out = nullptr;  // the child's stdout
+};
+
+Child Start(const std::vector<std::string>& args) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipe_fds[1], 1);
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+    std::vector<char*> argv;
+    std::string program = QORV_SERVER_BINARY;
+    argv.push_back(program.data());
+    std::vector<std::string> copy = args;
+    for (std::string& arg : copy) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(pipe_fds[1]);
+  return {pid, fdopen(pipe_fds[0], "r")};
+}
+
+// The exit code, or -1 when it did not end within 10 s (it is then killed).
+int Wait(Child& child) {
+  int status = 0;
+  for (int i = 0; i < 1000; ++i) {
+    if (waitpid(child.pid, &status, WNOHANG) == child.pid) {
+      if (child.out) fclose(child.out);
+      child.out = nullptr;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    usleep(10 * 1000);
+  }
+  kill(child.pid, SIGKILL);
+  waitpid(child.pid, &status, 0);
+  return -1;
+}
+
+std::string Line(Child& child) {
+  char buffer[256] = {};
+  if (!child.out || !fgets(buffer, sizeof(buffer), child.out)) return {};
+  return buffer;
+}
+
+TEST(ServerProgram, AddAdminRegisterServeAndStop) {
+  TempDir temp;
+  std::string data = temp.path() + "/data";
+  Child add = Start({"--data", data, "--add-admin", "root", "s3cret"});
+  EXPECT_EQ(Line(add), "Administrator root set\n");
+  ASSERT_EQ(Wait(add), 0);
+
+  Child server = Start({"--data", data, "--port", "0", "--register", "--bind", "127.0.0.1"});
+  std::string line = Line(server);
+  ASSERT_TRUE(line.starts_with("QorvServer listening on port ")) << line;
+  int port = std::stoi(line.substr(29));
+  TestClient client(port);
+  EXPECT_EQ(client.Login("root", "s3cret"), "1");
+  EXPECT_EQ(client.Login("root", "wrong"), "0~~Invalid user name or password");
+
+  std::string install_dir;
+  ASSERT_EQ(platform::RegGetString(platform::RegRoot::kLocalMachine, kServerKey, "InstallDir",
+                                   install_dir),
+            0);
+  EXPECT_EQ(install_dir, data + "/");
+  std::string name;
+  EXPECT_EQ(platform::RegGetString(platform::RegRoot::kLocalMachine, kServerKey, "ServerName",
+                                   name),
+            0);
+  EXPECT_FALSE(name.empty());
+  EXPECT_EQ(platform::GetProfileString(install_dir + "HrwServer.ini", "HRWServer", "Port", ""),
+            std::to_string(port));
+
+  // SIGTERM with a client still connected: a clean stop.
+  kill(server.pid, SIGTERM);
+  EXPECT_EQ(Wait(server), 0);
+}
+
+TEST(ServerProgram, BadCommandLinesExitWithUsage) {
+  TempDir temp;
+  const std::vector<std::vector<std::string>> kBad = {
+      {},
+      {"--data"},
+      {"--data", temp.path(), "--port", "70000"},
+      {"--data", temp.path(), "--port", "x"},
+      {"--data", temp.path(), "--add-admin", "only-name"},
+      {"--data", temp.path(), "--what"},
+  };
+  for (const auto& args : kBad) {
+    Child child = Start(args);
+    EXPECT_EQ(Wait(child), 2) << (args.empty() ? "" : args.back());
+  }
+}
+
+}  // namespace
+}  // namespace qorv::server::testing
