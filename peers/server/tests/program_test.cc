@@ -87,9 +87,8 @@ TEST(ServerProgram, AddAdminRegisterServeAndStop) {
             0);
   EXPECT_EQ(install_dir, data + "/");
   std::string name;
-  EXPECT_EQ(platform::RegGetString(platform::RegRoot::kLocalMachine, kServerKey, "ServerName",
-                                   name),
-            0);
+  EXPECT_EQ(
+      platform::RegGetString(platform::RegRoot::kLocalMachine, kServerKey, "ServerName", name), 0);
   EXPECT_FALSE(name.empty());
   EXPECT_EQ(platform::GetProfileString(install_dir + "HrwServer.ini", "HRWServer", "Port", ""),
             std::to_string(port));
