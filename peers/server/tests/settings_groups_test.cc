@@ -1,6 +1,6 @@
 // Server settings through the wire: defaults on a fresh store, values kept across a
 // restart, bad values refused without a change, passwords kept scrambled, and a
-// message-log entry and a "serverconfigchanged" event for every change.
+// message-log entry for every change.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -128,12 +128,12 @@ TEST_F(SettingsTest, ProtectionPasswordsTravelAndStayScrambled) {
   EXPECT_EQ(read[4], "");  // an empty local password stays empty
 }
 
-TEST_F(SettingsTest, EveryChangeIsLoggedAndAnnounced) {
+TEST_F(SettingsTest, EveryChangeIsLogged) {
   ASSERT_EQ(client_.Call("nqsSetMediaManagementOptions", "A~~B~~2"), "1");
   std::vector<std::string> batch = Fields(client_.Call("nqsGetNextMessages", "200"));
   ASSERT_GE(batch.size(), 7u);
   bool found = false;
-  for (size_t i = 2; i + 4 < batch.size() + 1; i += 5) {
+  for (size_t i = 2; i + 4 < batch.size(); i += 5) {
     if (batch[i + 3] == "Media management options changed") {
       found = true;
       EXPECT_EQ(batch[i + 2], "admin admin");
