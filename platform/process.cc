@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -163,15 +165,79 @@ WaitResult WaitProcess(pid_t pid, int timeoutMs, int* exitCode) {
 }
 
 bool StartDetached(const std::vector<std::string>& argv, std::string_view workingFolder) {
-  pid_t pid = Spawn(argv, workingFolder, true);
-  if (pid < 0) return false;
-  // Reap it when it ends so it never lingers as a zombie; if we end first, init
-  // adopts it.
-  std::thread([pid] {
-    int status;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  if (argv.empty() || argv[0].empty()) {
+    SetLastError(kErrorInvalidParameter);
+    return false;
+  }
+  // Everything the grandchild needs is prepared here: after fork only
+  // async-signal-safe calls are made.
+  bool isPath = LooksLikePath(argv[0]);
+  std::string program = isPath ? LocalPath(argv[0]) : argv[0];
+  std::string folder = workingFolder.empty() ? std::string() : LocalPath(workingFolder);
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args[0] = program.data();
+  args.push_back(nullptr);
+
+  // The grandchild reports a failed start through this pipe; a successful exec
+  // closes it.
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    SetLastError(ErrorFromErrno(errno));
+    return false;
+  }
+  // Double fork: the middle process exits at once, so the program is adopted by
+  // init and never lingers as our zombie; setsid detaches it from our terminal.
+  pid_t middle = fork();
+  if (middle < 0) {
+    SetLastError(ErrorFromErrno(errno));
+    close(report[0]);
+    close(report[1]);
+    return false;
+  }
+  if (middle == 0) {
+    close(report[0]);
+    setsid();
+    pid_t grandchild = fork();
+    if (grandchild != 0) _exit(grandchild < 0 ? 1 : 0);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &dfl, nullptr);
+    int err = 0;
+    if (!folder.empty() && chdir(folder.c_str()) != 0) {
+      err = errno;
+    } else {
+      if (isPath) {
+        execv(program.c_str(), args.data());
+      } else {
+        execvp(program.c_str(), args.data());
+      }
+      err = errno;
     }
-  }).detach();
+    ssize_t written = write(report[1], &err, sizeof err);
+    (void)written;
+    _exit(127);
+  }
+  close(report[1]);
+  int status = 0;
+  while (waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+  }
+  int err = 0;
+  ssize_t n;
+  while ((n = read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {
+  }
+  close(report[0]);
+  if (n == static_cast<ssize_t>(sizeof err)) {
+    SetLastError(ErrorFromErrno(err));
+    return false;
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    SetLastError(kErrorNotEnoughMemory);  // the second fork failed
+    return false;
+  }
   return true;
 }
 

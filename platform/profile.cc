@@ -119,6 +119,12 @@ bool WriteProfileString(std::string_view file, std::string_view section, std::st
                         std::optional<std::string_view> value) {
   std::string trimmedKey(TrimBlanks(key));
   if (trimmedKey.empty() || TrimBlanks(section).empty()) return false;
+  // What would not read back as written is refused rather than corrupting the file.
+  if (trimmedKey.find_first_of("=\r\n") != std::string::npos || trimmedKey[0] == '[' ||
+      trimmedKey[0] == ';' || section.find_first_of("]\r\n") != std::string_view::npos ||
+      (value && value->find_first_of("\r\n") != std::string_view::npos)) {
+    return false;
+  }
   if (!value && !PathExists(file)) return true;  // nothing to delete
   int err = UpdateProfile(file, [&](const std::string& current, bool, std::string& next) {
     std::string eol = LineEnd(current);

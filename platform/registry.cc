@@ -74,7 +74,12 @@ struct HiveRef {
   std::string key;  // the key path below the hive's root
 };
 
+bool HasLineBreak(std::string_view text) {
+  return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
 std::optional<HiveRef> ResolveKey(RegRoot root, std::string_view key) {
+  if (HasLineBreak(key)) return std::nullopt;  // cannot be written as a section header
   HiveRef ref{root, "", NormalizeKey(key)};
   if (root == RegRoot::kUsers) {
     auto parts = SplitKey(key);
@@ -351,7 +356,7 @@ int RegGetDword(RegRoot root, std::string_view key, std::string_view name, uint3
 namespace {
 int SetRegValue(RegRoot root, std::string_view key, const RegValue& value) {
   auto ref = ResolveKey(root, key);
-  if (!ref || ref->key.empty()) return kErrorInvalidParameter;
+  if (!ref || ref->key.empty() || HasLineBreak(value.name)) return kErrorInvalidParameter;
   return UpdateHive(*ref, [&](Hive& hive, bool& changed) {
     SetValue(EnsureKey(hive, ref->key), value);
     changed = true;

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -83,6 +86,9 @@ TEST(ProcessTest, DetachedProgramRunsOnItsOwn) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_TRUE(platform::PathExists(marker));
+  // It is not our child: nothing is left for us to reap.
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
 }
 
 }  // namespace

@@ -94,6 +94,15 @@ TEST_F(ProfileTest, WritingCreatesTheFileAndItsFolders) {
   EXPECT_FALSE(platform::PathExists("C:\\none.ini"));
 }
 
+TEST_F(ProfileTest, RefusesWhatWouldNotReadBack) {
+  EXPECT_FALSE(platform::WriteProfileString(file_, "General", "a=b", "1"));
+  EXPECT_FALSE(platform::WriteProfileString(file_, "General", "[x", "1"));
+  EXPECT_FALSE(platform::WriteProfileString(file_, "General", "", "1"));
+  EXPECT_FALSE(platform::WriteProfileString(file_, "Gen]eral", "k", "1"));
+  EXPECT_FALSE(platform::WriteProfileString(file_, "General", "k", "two\nlines"));
+  EXPECT_EQ(ReadFile(file_), kIni);
+}
+
 TEST_F(ProfileTest, WriteToAFileWithoutFinalLineEnd) {
   WriteFile(file_, "[A]\nx=1");
   ASSERT_TRUE(platform::WriteProfileString(file_, "A", "y", "2"));

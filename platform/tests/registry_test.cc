@@ -95,6 +95,9 @@ TEST(RegistryTest, KeysAreCreatedAndDeleted) {
   EXPECT_EQ(platform::RegSetDword(RegRoot::kCurrentUser, "Software", "v", 1), 0);
   EXPECT_EQ(platform::RegDeleteValue(RegRoot::kCurrentUser, "software", "V"), 0);
   EXPECT_EQ(platform::RegDeleteValue(RegRoot::kCurrentUser, "software", "V"), 2);
+  // Names that cannot be written into a hive line are refused.
+  EXPECT_EQ(platform::RegCreateKey(RegRoot::kCurrentUser, "Software\\Two\nLines"), 87);
+  EXPECT_EQ(platform::RegSetDword(RegRoot::kCurrentUser, "Software", "two\nlines", 1), 87);
 }
 
 TEST(RegistryTest, UsersHaveTheirOwnHives) {
