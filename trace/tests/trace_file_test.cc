@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -18,21 +17,6 @@ namespace nqtrace_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// "dd/mm/yy HH:MM:SS:mmm pid tid " as every line begins.
-const std::regex kLineStart(R"(^\d\d/\d\d/\d\d \d\d:\d\d:\d\d:[0-9 ]{3} (\d+) (\d+) )");
-
-std::string Message(const std::string& line) {
-  std::smatch match;
-  if (!std::regex_search(line, match, kLineStart)) return "<malformed: " + line + ">";
-  return match.suffix();
-}
-
-std::vector<std::string> Messages(const fs::path& path) {
-  std::vector<std::string> messages;
-  for (const std::string& line : ReadLines(path)) messages.push_back(Message(line));
-  return messages;
-}
 
 using TraceFileTest = TraceTest;
 
@@ -50,11 +34,11 @@ TEST_F(TraceFileTest, LineCarriesTimeProcessAndThreadAndGoesToDebugOutput) {
   nqtTrace("hello %d %s", 5, "world");
   std::vector<std::string> lines = ReadLines(DefaultTraceFile());
   ASSERT_EQ(lines.size(), 1u);
-  std::smatch match;
-  ASSERT_TRUE(std::regex_search(lines[0], match, kLineStart)) << lines[0];
-  EXPECT_EQ(match[1], std::to_string(getpid()));
-  EXPECT_EQ(match[2], std::to_string(gettid()));
-  EXPECT_EQ(match.suffix(), "hello 5 world");
+  TraceLine parsed;
+  ASSERT_TRUE(ParseTraceLine(lines[0], parsed)) << lines[0];
+  EXPECT_EQ(parsed.pid, std::to_string(getpid()));
+  EXPECT_EQ(parsed.tid, std::to_string(gettid()));
+  EXPECT_EQ(parsed.message, "hello 5 world");
   EXPECT_EQ(ReadFile(DebugFile()), ReadFile(DefaultTraceFile()));
   EXPECT_EQ(ReadFile(DefaultTraceFile()).back(), '\n');
 }
@@ -69,8 +53,9 @@ TEST_F(TraceFileTest, SwitchingOffForgetsTheNamedFile) {
   nqtTrace("while off");
   nqtSetTrace(1);
   nqtTrace("two");
-  EXPECT_EQ(Messages(Prefix() / "drive_c" / "logs" / "mine.log"), std::vector<std::string>{"one"});
-  EXPECT_EQ(Messages(DefaultTraceFile()), std::vector<std::string>{"two"});
+  EXPECT_EQ(MessagesOf(Prefix() / "drive_c" / "logs" / "mine.log"),
+            std::vector<std::string>{"one"});
+  EXPECT_EQ(MessagesOf(DefaultTraceFile()), std::vector<std::string>{"two"});
   EXPECT_EQ(nqtSetTraceFile(nullptr), 0);
 }
 
@@ -88,7 +73,7 @@ TEST_F(TraceFileTest, MissingFoldersAreCreated) {
   for (const Case& c : cases) {
     nqtSetTraceFile(c.name.c_str());
     nqtTrace("into %s", "folders");
-    EXPECT_EQ(Messages(c.expected), std::vector<std::string>{"into folders"}) << c.name;
+    EXPECT_EQ(MessagesOf(c.expected), std::vector<std::string>{"into folders"}) << c.name;
   }
   EXPECT_FALSE(fs::exists(DefaultTraceFile()));
 }
@@ -99,7 +84,7 @@ TEST_F(TraceFileTest, NamedFileThatCannotBeOpenedFallsBackToDefaultFile) {
   nqtSetTrace(1);
   nqtTrace("first");
   nqtTrace("second");
-  EXPECT_EQ(Messages(DefaultTraceFile()), (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(MessagesOf(DefaultTraceFile()), (std::vector<std::string>{"first", "second"}));
 }
 
 TEST_F(TraceFileTest, OnlyTheTemporaryFolderLeftTakesEveryLine) {
@@ -111,7 +96,7 @@ TEST_F(TraceFileTest, OnlyTheTemporaryFolderLeftTakesEveryLine) {
   nqtTrace("first");
   nqtTrace("second");
   EXPECT_EQ(nqtGetTrace(), 1);
-  EXPECT_EQ(Messages(Temp() / "QorvClient.log"), (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(MessagesOf(Temp() / "QorvClient.log"), (std::vector<std::string>{"first", "second"}));
 }
 
 TEST_F(TraceFileTest, DefaultFileThatCannotBeOpenedLeavesTheDebugOutput) {
@@ -120,12 +105,12 @@ TEST_F(TraceFileTest, DefaultFileThatCannotBeOpenedLeavesTheDebugOutput) {
   nqtTrace("first");
   nqtTrace("second");
   EXPECT_EQ(nqtGetTrace(), 1);
-  EXPECT_EQ(Messages(DebugFile()), (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(MessagesOf(DebugFile()), (std::vector<std::string>{"first", "second"}));
   EXPECT_FALSE(fs::exists(Temp() / "QorvClient.log"));
   // Naming a file enables the file again.
   nqtSetTraceFile((Root() / "named.log").c_str());
   nqtTrace("third");
-  EXPECT_EQ(Messages(Root() / "named.log"), std::vector<std::string>{"third"});
+  EXPECT_EQ(MessagesOf(Root() / "named.log"), std::vector<std::string>{"third"});
 }
 
 TEST_F(TraceFileTest, NoFileAnywhereSwitchesTracingOff) {
@@ -143,7 +128,7 @@ TEST_F(TraceFileTest, PercentInStringArgumentIsWrittenAsUnderscore) {
   const char* argument = "50%";
   nqtTrace("%s done, %d%% of %s", argument, 7, "100%%");
   EXPECT_STREQ(argument, "50%");
-  EXPECT_EQ(Messages(DefaultTraceFile()), std::vector<std::string>{"50_ done, 7% of 100__"});
+  EXPECT_EQ(MessagesOf(DefaultTraceFile()), std::vector<std::string>{"50_ done, 7% of 100__"});
 }
 
 TEST_F(TraceFileTest, LongMessageIsCutAndTheLineStillEnds) {
@@ -157,12 +142,12 @@ TEST_F(TraceFileTest, LongMessageIsCutAndTheLineStillEnds) {
 
   // A message that just fits is kept whole.
   std::string line = file.substr(0, 4094);
-  size_t prefixLength = line.size() - Message(line).size();
+  size_t prefixLength = line.size() - MessageOf(line).size();
   fs::remove(DefaultTraceFile());
   std::string fitting(4094 - prefixLength, 'y');
   nqtTrace("%s", fitting.c_str());
   EXPECT_EQ(ReadFile(DefaultTraceFile()).size(), 4095u);
-  EXPECT_EQ(Messages(DefaultTraceFile()), std::vector<std::string>{fitting});
+  EXPECT_EQ(MessagesOf(DefaultTraceFile()), std::vector<std::string>{fitting});
 }
 
 // Writes lines of about 100 characters until the trace file is rotated.
@@ -189,14 +174,14 @@ TEST_F(TraceFileTest, FilePastTheLimitIsClosedOffAndRenamed) {
   for (int i = 0; i <= rotatedAt; ++i) sizeBeforeClosing += lines[i].size() + 1;
   EXPECT_GT(sizeBeforeClosing, 1024u);
   EXPECT_LE(sizeBeforeClosing - lines[rotatedAt].size() - 1, 1024u);
-  EXPECT_EQ(Message(lines[0]).substr(0, 8), "line 000");
+  EXPECT_EQ(MessageOf(lines[0]).substr(0, 8), "line 000");
   EXPECT_EQ(lines[rotatedAt + 1], "ftell: " + std::to_string(sizeBeforeClosing));
   EXPECT_EQ(lines[rotatedAt + 2], std::string(79, '-'));
   EXPECT_EQ(lines[rotatedAt + 3],
             "NOTE: MAX FILE SIZE(1024 Byte) EXCEEDED: NOW WRITING TO " + file.string());
 
   nqtTrace("after");
-  EXPECT_EQ(Messages(file), std::vector<std::string>{"after"});
+  EXPECT_EQ(MessagesOf(file), std::vector<std::string>{"after"});
 }
 
 TEST_F(TraceFileTest, SizeLimitFromIni) {
@@ -235,7 +220,7 @@ TEST_F(TraceFileTest, ThreadsWriteWholeLines) {
   }
   for (std::thread& thread : threads) thread.join();
   std::set<std::string> seen;
-  for (const std::string& message : Messages(DefaultTraceFile())) seen.insert(message);
+  for (const std::string& message : MessagesOf(DefaultTraceFile())) seen.insert(message);
   EXPECT_EQ(seen.size(), static_cast<size_t>(kThreads * kLines));
   EXPECT_EQ(seen.count("thread 3 line 199"), 1u);
 }
@@ -261,10 +246,10 @@ TEST_F(TraceFileTest, TwoProcessesAppendingLoseNoLine) {
   std::map<std::string, int> seen;
   std::set<std::string> pids;
   for (const std::string& line : ReadLines(DefaultTraceFile())) {
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(line, match, kLineStart)) << line;
-    pids.insert(match[1]);
-    ++seen[match.suffix()];
+    TraceLine parsed;
+    ASSERT_TRUE(ParseTraceLine(line, parsed)) << line;
+    pids.insert(parsed.pid);
+    ++seen[parsed.message];
   }
   EXPECT_EQ(pids.size(), 2u);
   EXPECT_EQ(seen.size(), 2u * kLines);

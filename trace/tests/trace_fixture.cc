@@ -43,6 +43,41 @@ void TraceTest::ApplyIni(const std::vector<std::string>& lines) {
   nqtStartUpTracingFromIni(WriteIni("reset.ini", lines).c_str(), nullptr);
 }
 
+bool ParseTraceLine(const std::string& line, TraceLine& parsed) {
+  // '9' stands for a digit, '_' for a digit or the blank that pads the milliseconds.
+  static const std::string kStamp = "99/99/99 99:99:99:9__ ";
+  if (line.size() < kStamp.size()) return false;
+  for (size_t i = 0; i < kStamp.size(); ++i) {
+    char c = line[i];
+    bool digit = c >= '0' && c <= '9';
+    bool ok = kStamp[i] == '9' ? digit : kStamp[i] == '_' ? digit || c == ' ' : c == kStamp[i];
+    if (!ok) return false;
+  }
+  size_t at = kStamp.size();
+  auto number = [&](std::string& out) {
+    size_t end = at;
+    while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
+    if (end == at || end >= line.size() || line[end] != ' ') return false;
+    out = line.substr(at, end - at);
+    at = end + 1;
+    return true;
+  };
+  if (!number(parsed.pid) || !number(parsed.tid)) return false;
+  parsed.message = line.substr(at);
+  return true;
+}
+
+std::string MessageOf(const std::string& line) {
+  TraceLine parsed;
+  return ParseTraceLine(line, parsed) ? parsed.message : "<malformed: " + line + ">";
+}
+
+std::vector<std::string> MessagesOf(const std::filesystem::path& path) {
+  std::vector<std::string> messages;
+  for (const std::string& line : ReadLines(path)) messages.push_back(MessageOf(line));
+  return messages;
+}
+
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;

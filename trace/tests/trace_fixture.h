@@ -33,6 +33,19 @@ class TraceTest : public ::testing::Test {
   std::filesystem::path root_;
 };
 
+// A trace line taken apart: "dd/mm/yy HH:MM:SS:mmm pid tid message". False when the
+// line does not have that form.
+struct TraceLine {
+  std::string pid;
+  std::string tid;
+  std::string message;
+};
+bool ParseTraceLine(const std::string& line, TraceLine& parsed);
+// The message of a line, or "<malformed: line>".
+std::string MessageOf(const std::string& line);
+// The messages of every line of a file.
+std::vector<std::string> MessagesOf(const std::filesystem::path& path);
+
 std::string ReadFile(const std::filesystem::path& path);
 std::vector<std::string> ReadLines(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& contents);

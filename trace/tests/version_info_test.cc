@@ -9,7 +9,6 @@
 
 #include <cstring>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -39,11 +38,7 @@ class VersionInfoTest : public TraceTest {
 
   // The messages of the trace so far (time stamps and ids cut off), then a fresh file.
   std::vector<std::string> TakeMessages() {
-    static const std::regex lineStart(R"(^\d\d/\d\d/\d\d \d\d:\d\d:\d\d:[0-9 ]{3} \d+ \d+ )");
-    std::vector<std::string> messages;
-    for (const std::string& line : ReadLines(TraceFile())) {
-      messages.push_back(std::regex_replace(line, lineStart, ""));
-    }
+    std::vector<std::string> messages = MessagesOf(TraceFile());
     fs::remove(TraceFile());
     return messages;
   }
