@@ -1,6 +1,9 @@
 #include "setup/ostrelsetup.h"
 
 #include <dlfcn.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -314,6 +317,53 @@ TEST_F(OstrelSetupTest, InstallerFoundInOstrelSubfolder) {
   EXPECT_NE(runs[0].find("\tcwd=" + std::filesystem::canonical(subfolder).string() + "\t"),
             std::string::npos)
       << runs[0];
+}
+
+TEST_F(OstrelSetupTest, InstallerFoundInWorkingFolder) {
+  std::string empty = prefix + "/empty";
+  std::filesystem::create_directories(empty);
+  auto saved = std::filesystem::current_path();
+  std::filesystem::current_path(installerFolder);
+  int result = RegisterOstrelPlugin(kPlugin, "ENU", 1, "p", "r", "h", "m", empty.c_str());
+  std::filesystem::current_path(saved);
+  EXPECT_EQ(result, 0);
+  auto runs = InstallerRuns();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_NE(runs[0].find("\tcwd=" + std::filesystem::canonical(installerFolder).string() + "\t"),
+            std::string::npos)
+      << runs[0];
+}
+
+TEST_F(OstrelSetupTest, ResponseFileNotWritten) {
+  setenv("TMPDIR", (prefix + "/missing").c_str(), 1);
+  EXPECT_EQ(Register(kPlugin, "ENU"), 12);
+  EXPECT_EQ(CopyOstrelImage("C:\\Image", installerFolder.c_str()), 12);
+  EXPECT_TRUE(InstallerRuns().empty());
+}
+
+// The registry cannot grow (a file-size limit stops every hive write, even for root):
+// registration fails with 11 and leaves no half-written plug-in.
+TEST_F(OstrelSetupTest, RegistryWriteFailure) {
+  platform::RegSetString(RegRoot::kLocalMachine, kConsole, "Path", "C:\\Console");
+  platform::RegSetString(RegRoot::kLocalMachine, "Software\\Padding", "p", std::string(2000, 'p'));
+  std::filesystem::path fake = installerFolder + "/Ostrelsetup.exe";
+  std::filesystem::remove(fake);
+  WriteFile(fake, "#!/bin/sh\nexit 0\n");
+  std::filesystem::permissions(fake, std::filesystem::perms::owner_all);
+
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto savedSignal = signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = saved;
+  limited.rlim_cur = std::filesystem::file_size(platform::HivePath(RegRoot::kLocalMachine));
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  int result = Register(kPlugin, "ENU");
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, savedSignal);
+
+  EXPECT_EQ(result, 11);
+  EXPECT_FALSE(IsOstrelPluginInstalled(kPlugin, nullptr));
+  EXPECT_EQ(GetOstrelPluginNum(), 0);
 }
 
 TEST_F(OstrelSetupTest, PreviousConsoleCleanedUnlessFlagBitZero) {

@@ -33,8 +33,12 @@ std::vector<std::string> ReadLines(const std::string& path) {
 }
 
 std::string BuildFile(const std::string& relative) {
+  // Test programs live in <build>/tests when started outside CTest.
   const char* build = getenv("QORV_BUILD_DIR");
-  return std::string(build ? build : ".") + "/" + relative;
+  std::string folder =
+      build && *build ? std::string(build)
+                      : fs::read_symlink("/proc/self/exe").parent_path().parent_path().string();
+  return folder + "/" + relative;
 }
 
 namespace {
