@@ -21,7 +21,9 @@ std::string InstallerFolder(const char* callerFolder);
 
 // Runs the installer with `arguments`: from our working folder (or PATH), then from the
 // installer folder, then from its "Ostrel" subfolder, each time with that folder as the
-// working folder. 13 when no attempt started it, else its exit code's low four bits.
+// working folder. Our own working folder is never changed, so there is nothing to
+// restore and other threads keep theirs. 13 when no attempt started it, else its exit
+// code's low four bits.
 int RunInstallerAttempts(std::string_view installerFolder,
                          const std::vector<std::string>& arguments);
 
