@@ -78,6 +78,15 @@ TEST_F(TraceFileTest, MissingFoldersAreCreated) {
   EXPECT_FALSE(fs::exists(DefaultTraceFile()));
 }
 
+TEST_F(TraceFileTest, NameIsKeptToItsFirst259Characters) {
+  std::string folder = (Root() / std::string(100, 'a')).string() + "/";
+  std::string name = folder + std::string(200, 'b') + ".log";
+  nqtSetTraceFile(name.c_str());
+  nqtSetTrace(1);
+  nqtTrace("cut name");
+  EXPECT_EQ(MessagesOf(name.substr(0, 259)), std::vector<std::string>{"cut name"});
+}
+
 TEST_F(TraceFileTest, NamedFileThatCannotBeOpenedFallsBackToDefaultFile) {
   WriteFile(Root() / "blocker", "a file where a folder would be");
   nqtSetTraceFile((Root() / "blocker" / "t.log").c_str());
