@@ -101,7 +101,8 @@ unsigned long nqsGetCurrentDosDateTime() { return common::CurrentDosDateTime(); 
 int nqsGetServerCodepage(ConnectDescr* cd, int* codepage) {
   int value = 0;
   int asked = nqrGetServerCodepage(cd, &value);
-  if (codepage != nullptr) *codepage = asked != 0 ? value : 0;
+  if (asked == 0 || value == LocalAnsiCodePage()) value = 0;
+  if (codepage != nullptr) *codepage = value;
   return asked != 0 ? LocalAnsiCodePage() : 0;
 }
 
