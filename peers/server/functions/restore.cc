@@ -145,7 +145,8 @@ QORV_SERVER_FUNCTION("nqsRestore", kLoggedIn) {
   if (!user) return Fail("No restore is set up under the name " + request);
   Server& server = session.server();
   fs::path userFolder = UserFolder(server, *user);
-  fs::path source = userFolder / *NormaliseClientPath(job.source);
+  std::string sourceName = *NormaliseClientPath(job.source);
+  fs::path source = sourceName.empty() ? userFolder : userFolder / sourceName;
   std::string destinationText = job.destination;
   if (destinationText.empty()) {
     destinationText = "Restore\\" + fs::path(UserFolderRelative(*user)).filename().string();
