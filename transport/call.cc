@@ -2,10 +2,13 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "transport/call_internal.h"
+#include "transport/codec/frame.h"
 #include "transport/errors.h"
 #include "transport/notifier.h"
 #include "transport/trace_line.h"
@@ -14,17 +17,14 @@
 namespace nqrpc {
 namespace {
 
-std::string Format(const char* format, va_list args) {
-  va_list copy;
-  va_copy(copy, args);
-  char small[512];
-  int n = std::vsnprintf(small, sizeof small, format, copy);
-  va_end(copy);
-  if (n < 0) return {};
-  if (static_cast<size_t>(n) < sizeof small) return std::string(small, n);
-  std::string text(static_cast<size_t>(n), '\0');
-  std::vsnprintf(text.data(), text.size() + 1, format, args);
-  return text;
+// Appends the arguments formatted by `format`. vasprintf grows its buffer as it goes;
+// a fixed first buffer would make glibc count a long result byte by byte.
+void AppendFormatted(std::string& out, const char* format, va_list args) {
+  char* text = nullptr;
+  int n = vasprintf(&text, format, args);
+  if (n < 0) return;
+  std::unique_ptr<char, decltype(&std::free)> owned(text, &std::free);
+  out.append(text, static_cast<size_t>(n));
 }
 
 bool StartsWithBusy(const char* text) {
@@ -49,16 +49,19 @@ int CallV(ConnectDescr* cd, const char* function, const char* format, va_list ar
     return 0;
   }
   ClearError(cd);
-  std::string request = function;
+  // The request is built once, behind room for its frame header, and sent as it is
+  // each time the server asks for it again.
+  std::string frame(codec::kFrameHeaderSize, '0');
+  frame += function;
   if (format != nullptr) {
-    request += "~~";
-    request += Format(format, args);
+    frame += "~~";
+    AppendFormatted(frame, format, args);
   }
   for (;;) {
     NotifierPause pause(cd);
     int status;
     try {
-      SendFramed(cd, request);
+      SendFrameBuffer(cd, frame);
       ReceiveReply(cd);
       status = 0;
       cd->cursor.NextInt(status);

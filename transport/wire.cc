@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/errors.h"
 #include "transport/codec/frame.h"
@@ -62,14 +63,23 @@ void SendAll(ConnectDescr* cd, const void* data, size_t size) {
   }
 }
 
-void SendFramed(ConnectDescr* cd, std::string_view text) {
-  if (text.empty() || !IsValid(cd)) return;
-  if (!codec::FrameBodyFits(text.size())) {
+void SendFrameBuffer(ConnectDescr* cd, std::string& frame) {
+  const size_t length = frame.size() - codec::kFrameHeaderSize;
+  if (length == 0 || !IsValid(cd)) return;
+  if (!codec::FrameBodyFits(length)) {
     throw ProtocolFailure{"Protocol error: the message is too large to send", cd};
   }
-  std::string frame = codec::EncodeFrame(text);
+  std::string header = codec::EncodeFrameHeader(length);
+  std::memcpy(frame.data(), header.data(), codec::kFrameHeaderSize);
   SendAll(cd, frame.data(), frame.size());
   NQR_TRACE("nqRPC:nqrSendMessage: %s,CD: %d ", frame.c_str(), NQR_CD(cd));
+}
+
+void SendFramed(ConnectDescr* cd, std::string_view text) {
+  if (text.empty()) return;
+  std::string frame(codec::kFrameHeaderSize, '0');
+  frame.append(text);
+  SendFrameBuffer(cd, frame);
 }
 
 void ReceiveFramed(ConnectDescr* cd, std::string& out) {

@@ -20,6 +20,11 @@ void SendAll(ConnectDescr* cd, const void* data, size_t size);
 // descriptor.
 void SendFramed(ConnectDescr* cd, std::string_view text);
 
+// Sends `frame`, whose first ten bytes are room for the header and the rest the text,
+// as one frame: the header is written in place. Nothing for an empty text or an
+// unlisted descriptor.
+void SendFrameBuffer(ConnectDescr* cd, std::string& frame);
+
 // Receives one frame's body into `out`. An unlisted descriptor gives "" (trace line,
 // no exception). A bad header shuts the connection down and raises ProtocolFailure.
 void ReceiveFramed(ConnectDescr* cd, std::string& out);
