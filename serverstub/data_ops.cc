@@ -18,8 +18,8 @@ int Long(ConnectDescr* cd, bool called, NqrDisplayProc display) {
 
 int Copy(ConnectDescr* cd, const char* function, const char* name, const char* file, int value1,
          int value2) {
-  return Finish(cd, nqrCall(cd, function, "%s~~%s~~%d~~%d", Str(name), Str(file), value1,
-                            value2) != 0);
+  return Finish(cd,
+                nqrCall(cd, function, "%s~~%s~~%d~~%d", Str(name), Str(file), value1, value2) != 0);
 }
 
 // Equal ignoring case, character by character in the local code page.
@@ -42,11 +42,11 @@ extern "C" {
 int nqsExportUserToServer(ConnectDescr* cd, const char* user, const char* configuration,
                           const char* organization, const char* targetServer, int targetPort,
                           int moveMode, NqrDisplayProc display) {
-  return Long(cd,
-              nqrCall(cd, "nqsExportUserToServer", "%s~~%s~~%s~~%s~~%d~~%d", Str(user),
-                      Str(configuration), Str(organization), Str(targetServer), targetPort,
-                      moveMode) != 0,
-              display);
+  return Long(
+      cd,
+      nqrCall(cd, "nqsExportUserToServer", "%s~~%s~~%s~~%s~~%d~~%d", Str(user), Str(configuration),
+              Str(organization), Str(targetServer), targetPort, moveMode) != 0,
+      display);
 }
 
 int nqsImportUserFromServer(ConnectDescr* cd, const char* text1, const char* text2,
@@ -87,8 +87,8 @@ int nqsSetupRestoreUser(ConnectDescr* cd, const char* text1, const char* text2,
                         unsigned long value3, const char* text4, int value5, const char* text6,
                         int value7, const char* text8, int value9) {
   return Finish(cd, nqrCall(cd, "nqsSetupRestoreUser", "%s~~%s~~%lu~~%s~~%d~~%s~~%d~~%s~~%d",
-                            Str(text1), Str(text2), value3, Str(text4), value5, Str(text6),
-                            value7, Str(text8), value9) != 0);
+                            Str(text1), Str(text2), value3, Str(text4), value5, Str(text6), value7,
+                            Str(text8), value9) != 0);
 }
 
 int nqsCopyConfigFromServer(ConnectDescr* cd, const char* name, const char* file, int value1,

@@ -55,11 +55,17 @@ int nqsStartNQServer(int callerIsServer, const char* database) {
   return 1;
 }
 
-int nqsStopNQServer() { return 1; }
+int nqsStopNQServer() {
+  return 1;
+}
 
-const char* nqsGetLastError() { return LastErrorText(); }
+const char* nqsGetLastError() {
+  return LastErrorText();
+}
 
-void nqsSetLastError(const char* text, const char* detail) { SetLastErrorText(text, detail); }
+void nqsSetLastError(const char* text, const char* detail) {
+  SetLastErrorText(text, detail);
+}
 
 void nqsFreeNameList(int count, char** list) {
   if (list == nullptr) return;
@@ -96,7 +102,9 @@ int nqsDateTimeToString(unsigned long dosDateTime, char* out, int mode) {
   return 0;
 }
 
-unsigned long nqsGetCurrentDosDateTime() { return common::CurrentDosDateTime(); }
+unsigned long nqsGetCurrentDosDateTime() {
+  return common::CurrentDosDateTime();
+}
 
 int nqsGetServerCodepage(ConnectDescr* cd, int* codepage) {
   int value = 0;

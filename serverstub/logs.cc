@@ -45,7 +45,9 @@ void nqsSetStartPositionInMessageLog(ConnectDescr* cd) {
   NoResult(cd, "nqsSetStartPositionInMessageLog");
 }
 
-void nqsClearMessageLog(ConnectDescr* cd) { NoResult(cd, "nqsClearMessageLog"); }
+void nqsClearMessageLog(ConnectDescr* cd) {
+  NoResult(cd, "nqsClearMessageLog");
+}
 
 int nqsGetNextActivityItem(ConnectDescr* cd, char* t1, char* t2, char* t3, char* t4, char* t5,
                            int* value) {

@@ -119,8 +119,8 @@ NQS_EXPORT void nqsGetServerModemProtocol(ConnectDescr* cd, int* enabled, int* t
 // The result of sending "modem.ini".
 NQS_EXPORT int nqsSetServerModemProtocol(ConnectDescr* cd, int enabled, int timeOut, int count,
                                          const ModemPortSetting* ports);
-NQS_EXPORT void nqsGetServerTCPIPProtocol(ConnectDescr* cd, int* enabled, int capacity,
-                                          int* count, TcpIpAddressSetting* addresses);
+NQS_EXPORT void nqsGetServerTCPIPProtocol(ConnectDescr* cd, int* enabled, int capacity, int* count,
+                                          TcpIpAddressSetting* addresses);
 // The result of sending "tcpip.ini".
 NQS_EXPORT int nqsSetServerTCPIPProtocol(ConnectDescr* cd, int enabled, int count,
                                          const TcpIpAddressSetting* addresses);
@@ -145,9 +145,8 @@ NQS_EXPORT int nqsSetMessageLogSettings(ConnectDescr* cd, int v1, int v2, int v3
                                         const char* t10, int v11, int v12, int v13, int v14);
 NQS_EXPORT int nqsGetMediaManagementCurrentValues(ConnectDescr* cd, char* t1, char* t2, char* t3,
                                                   char* t4, char* t5);
-NQS_EXPORT int nqsSetMediaManagementCurrentValues(ConnectDescr* cd, const char* t1,
-                                                  const char* t2, const char* t3, const char* t4,
-                                                  const char* t5);
+NQS_EXPORT int nqsSetMediaManagementCurrentValues(ConnectDescr* cd, const char* t1, const char* t2,
+                                                  const char* t3, const char* t4, const char* t5);
 NQS_EXPORT int nqsGetMediaManagementOptions(ConnectDescr* cd, char* t1, char* t2, char* t3);
 NQS_EXPORT int nqsSetMediaManagementOptions(ConnectDescr* cd, const char* t1, const char* t2,
                                             const char* t3);
@@ -200,8 +199,8 @@ NQS_EXPORT void nqsClearMessageLog(ConnectDescr* cd);
 NQS_EXPORT int nqsGetNextActivityItem(ConnectDescr* cd, char* t1, char* t2, char* t3, char* t4,
                                       char* t5, int* value);
 NQS_EXPORT void nqsSetStartPositionInActivityLog(ConnectDescr* cd);
-NQS_EXPORT int nqsGetNextConnectivityItem(ConnectDescr* cd, char* t1, char* t2, char* t3,
-                                          char* t4, char* t5, char* t6, int* value);
+NQS_EXPORT int nqsGetNextConnectivityItem(ConnectDescr* cd, char* t1, char* t2, char* t3, char* t4,
+                                          char* t5, char* t6, int* value);
 NQS_EXPORT void nqsSetStartPositionInConnectivityLog(ConnectDescr* cd);
 NQS_EXPORT int nqsGetBackupLog(ConnectDescr* cd, const char* user, const char* logName, char* out,
                                int value, int* count);
@@ -250,8 +249,8 @@ NQS_EXPORT int nqsCopyConfigFromServer(ConnectDescr* cd, const char* name, const
                                        int value1, int value2);
 NQS_EXPORT int nqsCopyConfigToServer(ConnectDescr* cd, const char* name, const char* file,
                                      int value1, int value2);
-NQS_EXPORT int nqsCopyBSFromServer(ConnectDescr* cd, const char* name, const char* file,
-                                   int value1, int value2);
+NQS_EXPORT int nqsCopyBSFromServer(ConnectDescr* cd, const char* name, const char* file, int value1,
+                                   int value2);
 NQS_EXPORT int nqsCopyBSToServer(ConnectDescr* cd, const char* name, const char* file, int value1,
                                  int value2);
 NQS_EXPORT int nqsDeleteFile(ConnectDescr* cd, const char* path);

@@ -21,7 +21,9 @@ namespace {
 constexpr const char* kServer = "Server";
 constexpr int kSendToServerFolder = 8;
 
-std::string LocalCopy(const char* fileName) { return platform::TempFolder() + fileName; }
+std::string LocalCopy(const char* fileName) {
+  return platform::TempFolder() + fileName;
+}
 
 // Fetches the server's settings file into its local copy; the local path or "".
 std::string Fetch(ConnectDescr* cd, const char* fileName) {
@@ -48,7 +50,9 @@ void Write(const std::string& file, const std::string& section, const std::strin
   platform::WriteProfileString(file, section, key, value);
 }
 
-const char* YesNo(int flag) { return flag != 0 ? "Yes" : "No"; }
+const char* YesNo(int flag) {
+  return flag != 0 ? "Yes" : "No";
+}
 
 int Send(ConnectDescr* cd, const std::string& localPath, const char* fileName) {
   return nqrSendFile(cd, kSendToServerFolder, localPath.c_str(), fileName, 0, 0, 1);
@@ -147,7 +151,8 @@ int nqsSetServerModemProtocol(ConnectDescr* cd, int enabled, int timeOut, int co
     Write(file, kServer, name + "Speed", speed);
     nqtTrace("nqServer:nqsSetServerModemProtocol: %s=%s", (name + "Speed").c_str(), speed.c_str());
     Write(file, kServer, name + "Enabled", YesNo(ports[i].enabled));
-    Write(file, kServer, name + "PacketSize", std::to_string(static_cast<long>(ports[i].packetSize)));
+    Write(file, kServer, name + "PacketSize",
+          std::to_string(static_cast<long>(ports[i].packetSize)));
   }
   return Send(cd, file, "modem.ini");
 }

@@ -68,6 +68,8 @@ bool ScramblePassword(const char* plain, std::string& hex) {
   return true;
 }
 
-int LocalAnsiCodePage() { return platform::CurrentLocale().ansiCodePage; }
+int LocalAnsiCodePage() {
+  return platform::CurrentLocale().ansiCodePage;
+}
 
 }  // namespace serverstub

@@ -34,7 +34,9 @@ class Reply {
 int Finish(ConnectDescr* cd, bool ok);
 
 // A null text argument is sent as an empty field.
-inline const char* Str(const char* text) { return text != nullptr ? text : ""; }
+inline const char* Str(const char* text) {
+  return text != nullptr ? text : "";
+}
 
 // Empties a caller's output text when there is one.
 inline void Empty(char* out) {

@@ -45,21 +45,31 @@ bool JoinNames(char** userList, std::string& joined, int& count) {
 
 const char* SizeRangeName(int value) {
   switch (value) {
-    case 0: return "(RANGETYPE_ALL)";
-    case 1: return "(RANGETYPE_MIN)";
-    case 2: return "(RANGETYPE_MAX)";
-    case 3: return "(RANGETYPE_RNG)";
-    default: return "(?]";
+    case 0:
+      return "(RANGETYPE_ALL)";
+    case 1:
+      return "(RANGETYPE_MIN)";
+    case 2:
+      return "(RANGETYPE_MAX)";
+    case 3:
+      return "(RANGETYPE_RNG)";
+    default:
+      return "(?]";
   }
 }
 
 const char* DateRangeName(int value) {
   switch (value) {
-    case 0: return "(CHANGED_FILE_MODE_ALLFILES)";
-    case 1: return "(CHANGED_FILE_MODE_LAST3MONTHS)";
-    case 2: return "(CHANGED_FILE_MODE_LASTYEAR)";
-    case 3: return "(CHANGED_FILE_MODE_RANGE)";
-    default: return "(?]";
+    case 0:
+      return "(CHANGED_FILE_MODE_ALLFILES)";
+    case 1:
+      return "(CHANGED_FILE_MODE_LAST3MONTHS)";
+    case 2:
+      return "(CHANGED_FILE_MODE_LASTYEAR)";
+    case 3:
+      return "(CHANGED_FILE_MODE_RANGE)";
+    default:
+      return "(?]";
   }
 }
 
@@ -103,11 +113,11 @@ extern "C" int nqsReport(ConnectDescr* cd, const char* reportTypeName, const cha
   nqtTrace("nqServer:nqsReport: generating report on the server...");
 
   char serverPath[kTextSize] = "";
-  Reply reply(cd, nqrCall(cd, "nqsReport",
-                          "%s~~%s~~%d~~%d~~%d~~%d~~%d~~%d~~%d~~%d~~%d~~%d~~%d~~%d~~%d~~%s",
-                          Str(reportTypeName), Str(reportName), detailLevel, sizeRange, sizeMin,
-                          sizeMax, dateRange, startDay, startMonth, startYear, endDay, endMonth,
-                          endYear, 0, count, joined.c_str()) != 0);
+  Reply reply(
+      cd, nqrCall(cd, "nqsReport", "%s~~%s~~%d~~%d~~%d~~%d~~%d~~%d~~%d~~%d~~%d~~%d~~%d~~%d~~%d~~%s",
+                  Str(reportTypeName), Str(reportName), detailLevel, sizeRange, sizeMin, sizeMax,
+                  dateRange, startDay, startMonth, startYear, endDay, endMonth, endYear, 0, count,
+                  joined.c_str()) != 0);
   if (!reply.Text(serverPath, sizeof serverPath).ok()) return Finish(cd, false);
   joined.clear();
   joined.shrink_to_fit();

@@ -17,10 +17,8 @@ constexpr size_t kConvertedMax = 2047;
 // The separator that fits the folder's own form: a Windows-style folder keeps
 // backslashes, a local one gets slashes so that the reference can be opened here.
 char SeparatorFor(const std::string& folder) {
-  return folder.find('\\') != std::string::npos ||
-                 (folder.size() >= 2 && folder[1] == ':')
-             ? '\\'
-             : '/';
+  return folder.find('\\') != std::string::npos || (folder.size() >= 2 && folder[1] == ':') ? '\\'
+                                                                                            : '/';
 }
 
 std::string ToUtf8(const std::string& line, bool& ok) {
@@ -105,6 +103,8 @@ bool MoveFileTo(const std::string& from, const std::string& to) {
   return true;
 }
 
-std::string ScratchXmlPath() { return platform::TempFolder() + "tmp.xml"; }
+std::string ScratchXmlPath() {
+  return platform::TempFolder() + "tmp.xml";
+}
 
 }  // namespace serverstub

@@ -27,7 +27,9 @@ void nqsGetDatabaseDir(ConnectDescr* cd, char* out) {
   OneText(cd, "nqsGetDatabaseDir", out);
 }
 
-void nqsGetInstallDir(ConnectDescr* cd, char* out) { OneText(cd, "nqsGetInstallDir", out); }
+void nqsGetInstallDir(ConnectDescr* cd, char* out) {
+  OneText(cd, "nqsGetInstallDir", out);
+}
 
 void nqsGetServerDBPathName(ConnectDescr* cd, char* out) {
   OneText(cd, "nqsGetServerDBPathName", out);
@@ -72,8 +74,8 @@ int nqsGetDesktopFolders(ConnectDescr* cd, char* out) {
 }
 
 int nqsGetFolderPath(ConnectDescr* cd, char* inout) {
-  return Finish(
-      cd, Reply(cd, nqrCall(cd, "nqsGetFolderPath", "%s", Str(inout)) != 0).Text(inout).ok());
+  return Finish(cd,
+                Reply(cd, nqrCall(cd, "nqsGetFolderPath", "%s", Str(inout)) != 0).Text(inout).ok());
 }
 
 }  // extern "C"

@@ -30,8 +30,7 @@ void Unscramble(const char* scrambled, char* out, const char* missingTrace) {
 extern "C" {
 
 int nqsGetServerOptions(ConnectDescr* cd, char* optionText1, int* option2, int* option3,
-                        int* option4, int* option5, int* option6, int* option7,
-                        char* optionText8) {
+                        int* option4, int* option5, int* option6, int* option7, char* optionText8) {
   return Finish(cd, Reply(cd, nqrCall(cd, "nqsGetServerOptions", nullptr) != 0)
                         .Text(optionText1)
                         .Int(option2)
@@ -47,9 +46,9 @@ int nqsGetServerOptions(ConnectDescr* cd, char* optionText1, int* option2, int* 
 int nqsSetServerOptions(ConnectDescr* cd, const char* optionText1, int option2, int option3,
                         int option4, int option5, int option6, int option7,
                         const char* optionText8) {
-  return Finish(cd, nqrCall(cd, "nqsSetServerOptions", "%s~~%d~~%d~~%d~~%d~~%d~~%d~~%s",
-                            Str(optionText1), option2, option3, option4, option5, option6, option7,
-                            Str(optionText8)) != 0);
+  return Finish(
+      cd, nqrCall(cd, "nqsSetServerOptions", "%s~~%d~~%d~~%d~~%d~~%d~~%d~~%s", Str(optionText1),
+                  option2, option3, option4, option5, option6, option7, Str(optionText8)) != 0);
 }
 
 int nqsGetMessageLogSettings(ConnectDescr* cd, int* v1, int* v2, int* v3, int* v4, char* t5,
@@ -96,8 +95,8 @@ int nqsGetMediaManagementCurrentValues(ConnectDescr* cd, char* t1, char* t2, cha
 
 int nqsSetMediaManagementCurrentValues(ConnectDescr* cd, const char* t1, const char* t2,
                                        const char* t3, const char* t4, const char* t5) {
-  return Finish(cd, nqrCall(cd, "nqsSetMediaManagementCurrentValues", "%s~~%s~~%s~~%s~~%s",
-                            Str(t1), Str(t2), Str(t3), Str(t4), Str(t5)) != 0);
+  return Finish(cd, nqrCall(cd, "nqsSetMediaManagementCurrentValues", "%s~~%s~~%s~~%s~~%s", Str(t1),
+                            Str(t2), Str(t3), Str(t4), Str(t5)) != 0);
 }
 
 int nqsGetMediaManagementOptions(ConnectDescr* cd, char* t1, char* t2, char* t3) {
@@ -108,8 +107,7 @@ int nqsGetMediaManagementOptions(ConnectDescr* cd, char* t1, char* t2, char* t3)
                         .ok());
 }
 
-int nqsSetMediaManagementOptions(ConnectDescr* cd, const char* t1, const char* t2,
-                                 const char* t3) {
+int nqsSetMediaManagementOptions(ConnectDescr* cd, const char* t1, const char* t2, const char* t3) {
   return Finish(cd, nqrCall(cd, "nqsSetMediaManagementOptions", "%s~~%s~~%s", Str(t1), Str(t2),
                             Str(t3)) != 0);
 }
@@ -127,8 +125,8 @@ int nqsGetDataGrowthScheduleAndFilter(ConnectDescr* cd, char* t1, char* t2, char
 
 int nqsSetDataGrowthScheduleAndFilter(ConnectDescr* cd, const char* t1, const char* t2,
                                       const char* t3, const char* t4, const char* t5) {
-  return Finish(cd, nqrCall(cd, "nqsSetDataGrowthScheduleAndFilter", "%s~~%s~~%s~~%s~~%s",
-                            Str(t1), Str(t2), Str(t3), Str(t4), Str(t5)) != 0);
+  return Finish(cd, nqrCall(cd, "nqsSetDataGrowthScheduleAndFilter", "%s~~%s~~%s~~%s~~%s", Str(t1),
+                            Str(t2), Str(t3), Str(t4), Str(t5)) != 0);
 }
 
 int nqsGetDataProtectionSecurityData(ConnectDescr* cd, char* text1, char* text2,
@@ -151,8 +149,9 @@ int nqsSetDataProtectionSecurityData(ConnectDescr* cd, const char* text1, const 
   if (!ScramblePassword(serverPassword, server) || !ScramblePassword(localPassword, local)) {
     return 0;
   }
-  return Finish(cd, nqrCall(cd, "nqsSetDataProtectionSecurityData", "%s~~%s~~%s~~%s~~%s",
-                            Str(text1), Str(text2), server.c_str(), Str(text4), local.c_str()) != 0);
+  return Finish(cd,
+                nqrCall(cd, "nqsSetDataProtectionSecurityData", "%s~~%s~~%s~~%s~~%s", Str(text1),
+                        Str(text2), server.c_str(), Str(text4), local.c_str()) != 0);
 }
 
 int nqsGetDefaultConfigName(ConnectDescr* cd, char* out) {

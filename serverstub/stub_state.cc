@@ -25,8 +25,8 @@ void SetLastErrorText(const char* text, const char* detail) {
       composed = platform::SystemErrorText(code);
     } else {
       // The "l" after the number is part of the product's text.
-      composed = "Message not found for errorcode: " + std::to_string(static_cast<unsigned>(code)) +
-                 "l";
+      composed =
+          "Message not found for errorcode: " + std::to_string(static_cast<unsigned>(code)) + "l";
     }
   }
   if (composed.size() >= 2 && composed.compare(composed.size() - 2, 2, "\r\n") == 0) {
@@ -46,9 +46,13 @@ void SetNumberedError(unsigned number, const char* detail) {
   SetLastErrorText(text.c_str(), detail);
 }
 
-void ClearLastError() { g_lastError[0] = '\0'; }
+void ClearLastError() {
+  g_lastError[0] = '\0';
+}
 
-void SetErrorFromTransport(ConnectDescr* cd) { SetLastErrorText(nqrGetLastErrorC(cd), nullptr); }
+void SetErrorFromTransport(ConnectDescr* cd) {
+  SetLastErrorText(nqrGetLastErrorC(cd), nullptr);
+}
 
 const std::string& LibraryFolder() {
   static const std::string folder =
@@ -63,6 +67,8 @@ void CopyBounded(const std::string& text, char* out, int size) {
   out[n] = '\0';
 }
 
-const char* LastErrorText() { return g_lastError; }
+const char* LastErrorText() {
+  return g_lastError;
+}
 
 }  // namespace serverstub

@@ -15,7 +15,9 @@ char g_treeList[kTextSize] = "";
 char g_treeItem[kTextSize] = "";
 
 // A call without result fields.
-int Plain(ConnectDescr* cd, bool called) { return Finish(cd, called); }
+int Plain(ConnectDescr* cd, bool called) {
+  return Finish(cd, called);
+}
 
 }  // namespace
 
@@ -67,8 +69,7 @@ int nqsRenameUser(ConnectDescr* cd, const char* oldName, const char* newName) {
 }
 
 int nqsRenameOrganization(ConnectDescr* cd, const char* oldName, const char* newName) {
-  return Plain(cd,
-               nqrCall(cd, "nqsRenameOrganization", "%s~~%s", Str(oldName), Str(newName)) != 0);
+  return Plain(cd, nqrCall(cd, "nqsRenameOrganization", "%s~~%s", Str(oldName), Str(newName)) != 0);
 }
 
 int nqsMoveNode(ConnectDescr* cd, const char* node, const char* targetOrganization) {
@@ -120,8 +121,8 @@ int nqsSetUserInfo(ConnectDescr* cd, const char* name, const char* password,
   std::string scrambled;
   if (!ScramblePassword(password, scrambled)) return 0;
   return Plain(cd, nqrCall(cd, "nqsSetUserInfo", "%s~~%s~~%s~~%s~~%s~~%lu~~%d~~%d~~%lu", Str(name),
-                           scrambled.c_str(), Str(configuration), Str(dataPath), Str(text5),
-                           userId, int7, int8, unsigned9) != 0);
+                           scrambled.c_str(), Str(configuration), Str(dataPath), Str(text5), userId,
+                           int7, int8, unsigned9) != 0);
 }
 
 void nqsGetNUsers(ConnectDescr* cd, int* count1, int* count2, int* count3) {

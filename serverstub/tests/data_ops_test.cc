@@ -167,9 +167,8 @@ TEST_F(DataOpsTest, DeploymentUploadsTheListUnderItsBareName) {
   ASSERT_NE(cd, nullptr);
   char message[1024] = "";
   int result = nqsACIManageSend(cd, "C:\\lists\\clients.txt", 1, "Default", "My Organization", "",
-                                "", "C:\\Packages", 0, 0, 3, 0, "smtp.example", 25, 1,
-                                "C:\\Store", 0, "admin@example", "Subject", "Body", 0, 1, 0,
-                                message);
+                                "", "C:\\Packages", 0, 0, 3, 0, "smtp.example", 25, 1, "C:\\Store",
+                                0, "admin@example", "Subject", "Body", 0, 1, 0, message);
   EXPECT_EQ(result, 0);
   EXPECT_STREQ(message, "Build started");
   ASSERT_TRUE(peer.WaitDone());

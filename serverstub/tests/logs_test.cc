@@ -103,9 +103,7 @@ TEST_F(LogsTest, RefusedBatchSetsTheServerText) {
 
 TEST_F(LogsTest, DataFoldersHaveTheirOwnIterator) {
   ScriptedPeer peer;
-  AnswerVersion(peer)
-      .ReadFrame()
-      .SendFrame("1~~-2~~C:\\Data\\alice~~C:\\Data\\bob");
+  AnswerVersion(peer).ReadFrame().SendFrame("1~~-2~~C:\\Data\\alice~~C:\\Data\\bob");
   ConnectDescr* cd = Connect(peer);
   ASSERT_NE(cd, nullptr);
   char folder[1024];

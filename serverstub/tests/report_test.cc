@@ -24,8 +24,8 @@ TEST_F(ReportTest, StylesheetPointsIntoReportsBesideTheLibrary) {
 
 TEST_F(ReportTest, RewriteConvertsOnlyTheStylesheetLineToUtf8) {
   // "Bj\xF6rn" is ANSI (code page 1252); only the rewritten line is converted.
-  const std::string report = std::string("<?xml version=\"1.0\"?>\n") + kStylesheet +
-                             "\n<report>Bj\xF6rn</report>\n";
+  const std::string report =
+      std::string("<?xml version=\"1.0\"?>\n") + kStylesheet + "\n<report>Bj\xF6rn</report>\n";
   WriteWhole(temp() / "in.xml", report);
   ASSERT_TRUE(serverstub::RewriteStylesheet((temp() / "in.xml").string(),
                                             (temp() / "out.xml").string(), "C:\\Caf\xE9"));
@@ -36,8 +36,8 @@ TEST_F(ReportTest, RewriteConvertsOnlyTheStylesheetLineToUtf8) {
 }
 
 TEST_F(ReportTest, ReportJoinsNamesFetchesAndRewrites) {
-  const std::string report = std::string("<?xml version=\"1.0\"?>\n") + kStylesheet +
-                             "\n<report><recs></recs></report>\n";
+  const std::string report =
+      std::string("<?xml version=\"1.0\"?>\n") + kStylesheet + "\n<report><recs></recs></report>\n";
   ScriptedPeer peer;
   AnswerVersion(peer).ReadFrame().SendFrame("1~~C:\\Server\\Reports\\r1.xml");
   ServeFile(peer, report);
@@ -45,8 +45,8 @@ TEST_F(ReportTest, ReportJoinsNamesFetchesAndRewrites) {
   ASSERT_NE(cd, nullptr);
   char* users[] = {const_cast<char*>("alice"), const_cast<char*>("bob"), nullptr};
   char path[260] = "";
-  ASSERT_EQ(nqsReport(cd, "UserReport", "Users", users, 1, 0, 0, 0, 3, 1, 2, 2009, 31, 12, 2009,
-                      77, path),
+  ASSERT_EQ(nqsReport(cd, "UserReport", "Users", users, 1, 0, 0, 0, 3, 1, 2, 2009, 31, 12, 2009, 77,
+                      path),
             1)
       << nqsGetLastError();
   ASSERT_TRUE(peer.WaitDone());
@@ -57,9 +57,10 @@ TEST_F(ReportTest, ReportJoinsNamesFetchesAndRewrites) {
   std::string local = platform::LocalPath(path);
   EXPECT_EQ(std::filesystem::path(local).parent_path(), std::filesystem::path(temp()));
   EXPECT_EQ(std::filesystem::path(local).extension(), ".xml");
-  EXPECT_EQ(ReadWhole(local), "<?xml version=\"1.0\"?>\n<?xml-stylesheet type=\"text/xsl\" href=\"" +
-                                  serverstub::LibraryFolder() +
-                                  "/Reports/org.xsl\"?>\n<report><recs></recs></report>\n");
+  EXPECT_EQ(ReadWhole(local),
+            "<?xml version=\"1.0\"?>\n<?xml-stylesheet type=\"text/xsl\" href=\"" +
+                serverstub::LibraryFolder() +
+                "/Reports/org.xsl\"?>\n<report><recs></recs></report>\n");
   EXPECT_FALSE(std::filesystem::exists(temp() / "tmp.xml"));
 }
 

@@ -37,9 +37,9 @@ TEST_F(UsersTest, AddNewUserFormatFollowsServerVersion) {
     AnswerVersion(peer, c.version).ReadFrame().SendFrame("1");
     ConnectDescr* cd = Connect(peer);
     ASSERT_NE(cd, nullptr);
-    EXPECT_EQ(nqsAddNewUser(cd, "alice", "pw", "Default", "", 17, 1, 0, 0, 0, "My Organization",
-                            1024),
-              1);
+    EXPECT_EQ(
+        nqsAddNewUser(cd, "alice", "pw", "Default", "", 17, 1, 0, 0, 0, "My Organization", 1024),
+        1);
     ASSERT_TRUE(peer.WaitDone());
     EXPECT_EQ(peer.frames()[1], c.request);
     nqrDisconnect(cd);
@@ -51,9 +51,8 @@ TEST_F(UsersTest, RefusalLeavesServerTextAsLastError) {
   AnswerVersion(peer).ReadFrame().SendFrame("0~~User exists").ReadFrame().SendFrame("1");
   ConnectDescr* cd = Connect(peer);
   ASSERT_NE(cd, nullptr);
-  EXPECT_EQ(nqsAddNewUser(cd, "alice", "pw", "Default", "", 17, 1, 0, 0, 0, "My Organization",
-                          1024),
-            0);
+  EXPECT_EQ(
+      nqsAddNewUser(cd, "alice", "pw", "Default", "", 17, 1, 0, 0, 0, "My Organization", 1024), 0);
   EXPECT_STREQ(nqsGetLastError(), "User exists");
   // A later success does not clear it.
   EXPECT_EQ(nqsDeleteUser(cd, "bob"), 1);

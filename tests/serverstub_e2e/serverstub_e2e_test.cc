@@ -1,0 +1,276 @@
+// libnqServerStub.so against QorvServer processes: each family end to end, through
+// the stub's exports only.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/paths.h"
+#include "serverstub/nqserver.h"
+#include "tests/serverstub_e2e/server_process.h"
+
+namespace serverstub_e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+class StubE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "nqserver_e2e_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    fs::create_directories(folder_ / "tmp");
+    setenv("QORV_PREFIX", folder_.c_str(), 1);
+    setenv("TMPDIR", (folder_ / "tmp").c_str(), 1);
+    setenv("LANG", "en_US.UTF-8", 1);
+    ASSERT_EQ(nqsStartNQServer(0, nullptr), 1);
+    std::string error;
+    ASSERT_TRUE(server_.Start((folder_ / "data1").string(), {}, error)) << error;
+    cd_ = Logon(server_.port());
+    ASSERT_NE(cd_, nullptr);
+  }
+
+  void TearDown() override {
+    for (ConnectDescr* cd : opened_) nqrDisconnect(cd);
+    nqsStopNQServer();
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+
+  ConnectDescr* Logon(int port) {
+    ConnectDescr* cd = nqrConnect("127.0.0.1", port);
+    if (cd == nullptr) return nullptr;
+    opened_.push_back(cd);
+    if (nqrLogin(cd, "admin", "secret") == 0) {
+      ADD_FAILURE() << "login: " << nqrGetLastErrorC(cd);
+      return nullptr;
+    }
+    return cd;
+  }
+
+  // Adds a user with the command-line program's values.
+  int AddUser(ConnectDescr* cd, const char* name, const char* organization) {
+    unsigned long id = nqsGetNewUserID(cd);
+    EXPECT_NE(id, 0u) << nqsGetLastError();
+    char configuration[1024];
+    nqsGetDefaultConfigName(cd, configuration);
+    return nqsAddNewUser(cd, name, "pw", configuration, "", id, 1, 0, 0, 0, organization, 0x400);
+  }
+
+  struct UserInfo {
+    char password[1024], configuration[1024], dataPath[1024], organization[1024];
+    char text13[1024], text14[1024];
+    unsigned long u4 = 0, u10 = 0, u11 = 0, u12 = 0, u15 = 0, u16 = 0;
+    int active = -1, i6 = -1, i7 = -1, codepage = -1;
+  };
+
+  int GetUser(ConnectDescr* cd, const char* name, UserInfo& u) {
+    return nqsGetUserInfo(cd, name, u.password, u.configuration, u.dataPath, &u.u4, &u.active,
+                          &u.i6, &u.i7, u.organization, &u.codepage, &u.u10, &u.u11, &u.u12,
+                          u.text13, u.text14, &u.u15, &u.u16);
+  }
+
+  fs::path folder_;
+  ServerProcess server_;
+  ConnectDescr* cd_ = nullptr;
+  std::vector<ConnectDescr*> opened_;
+};
+
+TEST_F(StubE2eTest, UserAddedReadRenamedMovedDeleted) {
+  ASSERT_EQ(nqsAddNewOrganization(cd_, "Sales", "My Organization"), 1) << nqsGetLastError();
+  ASSERT_EQ(AddUser(cd_, "alice", "My Organization"), 1) << nqsGetLastError();
+
+  UserInfo u;
+  ASSERT_EQ(GetUser(cd_, "alice", u), 1) << nqsGetLastError();
+  EXPECT_STREQ(u.password, "pw");
+  EXPECT_STREQ(u.configuration, "Default");
+  EXPECT_STREQ(u.organization, "My Organization");
+  EXPECT_EQ(u.active, 1);
+
+  ASSERT_EQ(nqsSetUserInfo(cd_, "alice", "newpw", "Default", u.dataPath, "", u.u4, 1, 0, 0), 1)
+      << nqsGetLastError();
+  ASSERT_EQ(GetUser(cd_, "alice", u), 1) << nqsGetLastError();
+  EXPECT_STREQ(u.password, "newpw");
+
+  ASSERT_EQ(nqsRenameUser(cd_, "alice", "alicia"), 1) << nqsGetLastError();
+  ASSERT_EQ(nqsMoveNode(cd_, "alicia", "Sales"), 1) << nqsGetLastError();
+  ASSERT_EQ(GetUser(cd_, "alicia", u), 1) << nqsGetLastError();
+  EXPECT_STREQ(u.organization, "Sales");
+  EXPECT_EQ(GetUser(cd_, "alice", u), 0);
+
+  ASSERT_EQ(nqsSetActive(cd_, "alicia", 0), 1) << nqsGetLastError();
+  ASSERT_EQ(GetUser(cd_, "alicia", u), 1);
+  EXPECT_EQ(u.active, 0);
+
+  ASSERT_EQ(nqsDeleteUser(cd_, "alicia"), 1) << nqsGetLastError();
+  EXPECT_EQ(GetUser(cd_, "alicia", u), 0);
+  EXPECT_STRNE(nqsGetLastError(), "");
+  EXPECT_EQ(nqsDeleteUser(cd_, "alicia"), 0);
+
+  char root[1024];
+  nqsGetRootOrganization(cd_, root);
+  EXPECT_STREQ(root, "My Organization");
+  ASSERT_EQ(nqsDeleteOrganization(cd_, "Sales"), 1) << nqsGetLastError();
+}
+
+TEST_F(StubE2eTest, TreeListWalksTheOrganizations) {
+  ASSERT_EQ(nqsAddNewOrganization(cd_, "Sales", "My Organization"), 1) << nqsGetLastError();
+  ASSERT_EQ(AddUser(cd_, "bob", "Sales"), 1) << nqsGetLastError();
+  unsigned long node = 0;
+  const char* first = nqsGetTreeList(cd_, &node);
+  ASSERT_NE(first, nullptr) << nqrGetLastErrorC(cd_);
+  std::vector<std::string> names{first};
+  int kind = 0;
+  for (int i = 0; i < 100; ++i) {
+    const char* item = nqsGetTreeListNext(cd_, &kind);
+    if (item == nullptr) break;
+    names.push_back(item);
+  }
+  EXPECT_NE(std::find(names.begin(), names.end(), "Sales"), names.end());
+}
+
+TEST_F(StubE2eTest, ProtocolSettingsReadChangedAndReadAgain) {
+  int enabled = -1, timeOut = -1, count = -1;
+  char* paths[8] = {};
+  nqsGetServerFolderProtocol(cd_, &enabled, &timeOut, 8, &count, paths);
+  ASSERT_GE(count, 0);
+  nqsFreeNameList(count, paths);
+
+  char* next[] = {const_cast<char*>("C:\\Watch\\One"), const_cast<char*>("C:\\Watch\\Two")};
+  nqsSetLastError("", nullptr);
+  nqsSetServerFolderProtocol(cd_, 1, 7, 2, next);
+  EXPECT_STREQ(nqsGetLastError(), "");
+  nqsGetServerFolderProtocol(cd_, &enabled, &timeOut, 8, &count, paths);
+  EXPECT_EQ(enabled, 1);
+  EXPECT_EQ(timeOut, 7);
+  ASSERT_EQ(count, 2);
+  EXPECT_STREQ(paths[0], "C:\\Watch\\One");
+  EXPECT_STREQ(paths[1], "C:\\Watch\\Two");
+  nqsFreeNameList(count, paths);
+
+  TcpIpAddressSetting addresses[4] = {};
+  nqsGetServerTCPIPProtocol(cd_, &enabled, 4, &count, addresses);
+  TcpIpAddressSetting wanted{1, "127.0.0.1", 2900, 2910, 8192};
+  ASSERT_EQ(nqsSetServerTCPIPProtocol(cd_, 1, 1, &wanted), 1) << nqrGetLastErrorC(cd_);
+  EXPECT_EQ(nqsServerUpdatePorts(cd_), 0) << nqsGetLastError();
+  nqsGetServerTCPIPProtocol(cd_, &enabled, 4, &count, addresses);
+  EXPECT_EQ(enabled, 1);
+  ASSERT_GE(count, 1);
+  EXPECT_STREQ(addresses[0].address, "127.0.0.1");
+  EXPECT_EQ(addresses[0].startingPort, 2900);
+  EXPECT_EQ(addresses[0].endingPort, 2910);
+  EXPECT_EQ(addresses[0].packetSize, 8192);
+
+  ModemPortSetting ports[8] = {};
+  nqsGetServerModemProtocol(cd_, &enabled, &timeOut, 8, &count, ports);
+  ASSERT_GE(count, 0);
+  ModemPortSetting port{"COM1", 1, 19200, 2048};
+  ASSERT_EQ(nqsSetServerModemProtocol(cd_, 1, 45, 1, &port), 1) << nqrGetLastErrorC(cd_);
+  EXPECT_EQ(nqsServerUpdateComPorts(cd_), 0) << nqsGetLastError();
+}
+
+TEST_F(StubE2eTest, MessageLogWalkedAcrossBatches) {
+  for (int i = 0; i < 210; ++i) {
+    std::string name = "Org" + std::to_string(i);
+    ASSERT_EQ(nqsAddNewOrganization(cd_, name.c_str(), "My Organization"), 1) << nqsGetLastError();
+  }
+  int total = nqsGetMessageLogCount(cd_);
+  ASSERT_GT(total, 200);
+  nqsSetStartPositionInMessageLog(cd_);
+  int number;
+  char t1[1024], t2[1024], t3[1024], t4[1024];
+  int seen = 0;
+  bool sawLastOrganization = false;
+  for (int i = 0; i < total + 10 && nqsGetNextMessage(cd_, &number, t1, t2, t3, t4) == 1; ++i) {
+    ++seen;
+    if (std::strstr(t3, "Org209") != nullptr || std::strstr(t4, "Org209") != nullptr) {
+      sawLastOrganization = true;
+    }
+  }
+  EXPECT_EQ(seen, total);
+  EXPECT_STREQ(nqsGetLastError(), "");
+  EXPECT_TRUE(sawLastOrganization);
+}
+
+TEST_F(StubE2eTest, ReportFetchedAndMerged) {
+  ASSERT_EQ(AddUser(cd_, "alice", "My Organization"), 1) << nqsGetLastError();
+  ASSERT_EQ(AddUser(cd_, "bob", "My Organization"), 1) << nqsGetLastError();
+  char* users[] = {const_cast<char*>("My Organization"), nullptr};
+  char first[260] = "", second[260] = "";
+  ASSERT_EQ(nqsReport(cd_, "UserList", "Users", users, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, first),
+            1)
+      << nqsGetLastError();
+  ASSERT_EQ(nqsReport(cd_, "UserList", "Users", users, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, second),
+            1)
+      << nqsGetLastError();
+  std::ifstream in(platform::LocalPath(first));
+  std::string before((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_NE(before.find("<recs>"), std::string::npos) << before;
+  auto count = [](const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  size_t records = count(before, "<rec>");
+  ASSERT_GT(records, 0u);
+  ASSERT_EQ(xmlcat(first, second), 1);
+  std::ifstream merged(platform::LocalPath(first));
+  std::string after((std::istreambuf_iterator<char>(merged)), {});
+  EXPECT_EQ(count(after, "<rec>"), 2 * records);
+  EXPECT_EQ(count(after, "</recs>"), 1u);
+}
+
+int g_displayCalls = 0;
+int CountDisplay(int, const char*, unsigned long) {
+  ++g_displayCalls;
+  return 1;
+}
+
+TEST_F(StubE2eTest, UserExportedToSecondServerWithDisplayCallbacks) {
+  ServerProcess target;
+  std::string error;
+  ASSERT_TRUE(target.Start((folder_ / "data2").string(), {}, error)) << error;
+  ConnectDescr* second = Logon(target.port());
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(AddUser(cd_, "carol", "My Organization"), 1) << nqsGetLastError();
+
+  g_displayCalls = 0;
+  ASSERT_EQ(nqsExportUserToServer(cd_, "carol", "", "My Organization", "127.0.0.1", target.port(),
+                                  0, CountDisplay),
+            1)
+      << nqsGetLastError();
+  EXPECT_GT(g_displayCalls, 0);
+  UserInfo u;
+  ASSERT_EQ(GetUser(second, "carol", u), 1) << nqsGetLastError();
+  ASSERT_EQ(GetUser(cd_, "carol", u), 1) << nqsGetLastError();
+  EXPECT_EQ(u.active, 0);  // kept inactive on the source
+}
+
+TEST_F(StubE2eTest, SettingsAndServerQueries) {
+  char text1[1024], text8[1024];
+  int o[6];
+  ASSERT_EQ(nqsGetServerOptions(cd_, text1, &o[0], &o[1], &o[2], &o[3], &o[4], &o[5], text8), 1)
+      << nqsGetLastError();
+  ASSERT_EQ(nqsSetServerOptions(cd_, text1, o[0], o[1], o[2], o[3], o[4], o[5], text8), 1)
+      << nqsGetLastError();
+  char configuration[1024];
+  ASSERT_EQ(nqsGetDefaultConfigName(cd_, configuration), 1) << nqsGetLastError();
+  EXPECT_STREQ(configuration, "Default");
+  char name[64];
+  nqsGetComputerName(cd_, name, sizeof name);
+  EXPECT_STRNE(name, "") << nqsGetLastError();
+  char databaseDir[1024];
+  nqsGetDatabaseDir(cd_, databaseDir);
+  EXPECT_STRNE(databaseDir, "") << nqsGetLastError();
+  int codepage = -1;
+  EXPECT_NE(nqsGetServerCodepage(cd_, &codepage), 0);
+}
+
+}  // namespace
+}  // namespace serverstub_e2e
