@@ -217,9 +217,11 @@ QORV_SERVER_FUNCTION("nqsImportUserFromServer", kLoggedIn) {
           return false;
         }
         std::string package = UniqueName("Outgoing\\", name);
-        // The source packs the user; its progress reaches our client.
+        // The client hears of the files as they travel: one total, then each file.
+        // The source's packing and this server's import report nothing of their own.
+        ProgressFn quiet = [](int, const std::string&, unsigned long) { return true; };
         if (!peer.Call("nqsExportUser", name + "~~" + package + "~~0") ||
-            !FollowPeerOperation(peer, progress, error)) {
+            !FollowPeerOperation(peer, quiet, error)) {
           if (error.empty()) error = peer.error();
           error = host + ": " + error;
           return false;
@@ -244,6 +246,9 @@ QORV_SERVER_FUNCTION("nqsImportUserFromServer", kLoggedIn) {
         }
         std::vector<ManifestEntry> entries;
         if (!ReadManifest(folder, entries, error)) return false;
+        uint64_t total = 0;
+        for (const ManifestEntry& entry : entries) total += entry.size;
+        if (!progress(0, name, static_cast<unsigned long>(total))) return false;
         for (const ManifestEntry& entry : entries) {
           fs::path local = fs::path(folder) / "Data" / entry.name;
           fs::create_directories(local.parent_path(), ec);
@@ -253,9 +258,9 @@ QORV_SERVER_FUNCTION("nqsImportUserFromServer", kLoggedIn) {
             error = "Fetching " + wire + " from " + host + " failed: " + peer.error();
             return false;
           }
+          if (!progress(1, wire, static_cast<unsigned long>(entry.size))) return false;
         }
-        // Only this server's import reports progress from here on.
-        if (!ImportPackage(session, folder, "", progress, error)) return false;
+        if (!ImportPackage(session, folder, "", quiet, error)) return false;
         Transaction tx(session.store());
         RememberServer(tx, host, port, peer.server_version());
         tx.Commit();
