@@ -266,6 +266,31 @@ TEST(WireTest, MoveUserChecksTheDestinationThenFollowsTheExport) {
   for (size_t i = 3; i < frames.size(); ++i) EXPECT_EQ(frames[i], "1");
 }
 
+// The transport hands back the open connection for a host it knows, so the destination
+// check runs on the source connection; that connection must survive it.
+TEST(WireTest, MoveUserWithinOneHostKeepsTheSourceConnection) {
+  ScriptedPeer peer;
+  Greet(peer)
+      .ReadFrame()
+      .SendFrame("1")
+      .ReadRaw(kHexLength)
+      .SendFrame("1")
+      .ReadFrame()
+      .SendFrame("1")
+      .SendFrame("quit");
+  peer.Start();
+  const std::string port = std::to_string(peer.port());
+  const Result r = RunCli({"MoveUser", "jim", "-s", "127.0.0.1", port, "-l", "admin", "secret",
+                           "-d", "127.0.0.1", "1901", "other", "secret"});
+  ASSERT_TRUE(peer.WaitDone()) << peer.error() << r.out;
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "Move User:jim from:127.0.0.1 to: 127.0.0.1\nCommand completed successfully.\n");
+  const auto frames = peer.frames();
+  ASSERT_EQ(frames.size(), 4u);
+  EXPECT_EQ(frames[2], "nqrLogin~~other~~18");
+  EXPECT_EQ(frames[3], "nqsExportUserToServer~~jim~~~~My Organization~~127.0.0.1~~1901~~0");
+}
+
 TEST(WireTest, MoveUserQuitFalseFails) {
   ScriptedPeer destination;
   Greet(destination);
