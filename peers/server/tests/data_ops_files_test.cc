@@ -1,0 +1,214 @@
+// File names from clients stay inside the data folder: every function that takes one
+// refuses "..", absolute paths, drive letters and links that lead out, and leaves the
+// files outside untouched. Also the file operations, data moves and exports, and the
+// server's answers about its own computer.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "peers/server/tests/server_test_support.h"
+
+namespace qorv::server::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+class FilesOpsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(client_.Connect(server_.port()));
+    ASSERT_EQ(client_.Login(), "1");
+    ASSERT_EQ(client_.Call("nqsAddNewUser",
+                           "alice~~pw~~Default~~~~17~~1~~0~~0~~0~~My Organization~~1024"),
+              "1");
+    data_ = server_.data_dir();
+    outside_ = fs::path(data_).parent_path() / "outside";
+    WriteFile(outside_ / "canary.txt", "keep me");
+    WriteFile(data_ / "Users/alice/docs/a.txt", "alpha");
+    WriteFile(data_ / "Users/alice/docs/b.txt", "beta");
+    // Links out of the data folder and out of its transferred files' folder.
+    fs::create_directory_symlink(outside_, data_ / "link");
+    fs::create_directories(data_ / "Files");
+    fs::create_directory_symlink(outside_, data_ / "Files/link");
+  }
+  // Long operations refused before they start answer with a failure reply, not "1".
+  std::string FirstReply(const std::string& function, const std::string& fields) {
+    return client_.Call(function, fields);
+  }
+  TestServer server_;
+  TestClient client_;
+  fs::path data_, outside_;
+};
+
+TEST_F(FilesOpsTest, EveryClientPathThatLeavesTheDataFolderIsRefused) {
+  const std::vector<std::string> escapes = {"..\\outside\\canary.txt",
+                                            "../outside/canary.txt",
+                                            "a\\..\\..\\outside\\canary.txt",
+                                            "/etc/passwd",
+                                            "\\etc\\passwd",
+                                            "C:\\outside\\canary.txt",
+                                            "c:canary.txt",
+                                            "link\\canary.txt",
+                                            "Users\\alice\\a.txt:stream",
+                                            std::string("bad\x01name")};
+  const std::vector<std::pair<std::string, std::string>> calls = {
+      {"nqsDeleteFile", "%"},
+      {"nqsRenameFile", "%~~renamed.txt"},
+      {"nqsRenameFile", "Users\\alice\\docs\\a.txt~~%"},
+      {"nqsGetSubDirs", "%~~0~~0"},
+      {"nqsGetFolderPath", "%"},
+      {"nqsHWDiskGetTotal", "%"},
+      {"nqsMoveUserData", "alice~~%"},
+      {"nqsExportData", "alice~~%"},
+      {"nqsExportUser", "alice~~%~~0"},
+      {"nqsImportUser", "%~~~~0"},
+      {"nqsRestoreMigratedFiles", "%"},
+      {"nqsCopyConfigFromServer", "Default~~%~~1~~0"},
+  };
+  for (const auto& [function, pattern] : calls) {
+    for (const std::string& path : escapes) {
+      std::string fields = pattern;
+      fields.replace(fields.find('%'), 1, path);
+      std::string reply = FirstReply(function, fields);
+      EXPECT_TRUE(reply.starts_with("0~~")) << function << " " << fields << ": " << reply;
+    }
+  }
+  EXPECT_EQ(ReadFile(outside_ / "canary.txt"), "keep me");
+  EXPECT_EQ(std::distance(fs::directory_iterator(outside_), fs::directory_iterator()), 1);
+  EXPECT_EQ(ReadFile(data_ / "Users/alice/docs/a.txt"), "alpha");
+}
+
+TEST_F(FilesOpsTest, DeleteAndRenameInsideTheDataFolder) {
+  EXPECT_EQ(client_.Call("nqsRenameFile", "Users\\alice\\docs\\a.txt~~Users\\alice\\docs\\c.txt"),
+            "1");
+  EXPECT_EQ(ReadFile(data_ / "Users/alice/docs/c.txt"), "alpha");
+  // Renaming onto an existing file would lose it.
+  EXPECT_TRUE(client_.Call("nqsRenameFile", "Users\\alice\\docs\\c.txt~~Users\\alice\\docs\\b.txt")
+                  .starts_with("0~~"));
+  EXPECT_EQ(client_.Call("nqsDeleteFile", "Users/alice/docs/c.txt"), "1");
+  EXPECT_FALSE(fs::exists(data_ / "Users/alice/docs/c.txt"));
+  EXPECT_TRUE(client_.Call("nqsDeleteFile", "Users\\alice\\docs\\c.txt").starts_with("0~~"));
+  EXPECT_TRUE(client_.Call("nqsDeleteFile", "Users\\alice\\docs").starts_with("0~~"))
+      << "folders are not deleted";
+  // The database itself is out of reach.
+  std::string database = fs::path(server_.server().store().path()).filename().string();
+  EXPECT_TRUE(client_.Call("nqsDeleteFile", database).starts_with("0~~"));
+  EXPECT_TRUE(client_.Call("nqsRenameFile", database + "~~x.db").starts_with("0~~"));
+  EXPECT_TRUE(fs::exists(server_.server().store().path()));
+}
+
+// Answers "0" to every progress message until the operation ends.
+std::string Follow(TestClient& client) {
+  for (int guard = 0; guard < 1000; ++guard) {
+    std::string message;
+    if (!client.ReadFrame(message)) return "<closed>";
+    if (!message.starts_with("DisplayProc~~")) return message;
+    client.SendFrame("0");
+  }
+  return "<endless>";
+}
+
+TEST_F(FilesOpsTest, MovedDataFollowsTheUser) {
+  ASSERT_EQ(client_.Call("nqsMoveUserData", "alice~~Archive\\alice"), "1");
+  EXPECT_EQ(Follow(client_), "quit");
+  EXPECT_EQ(ReadFile(data_ / "Archive/alice/docs/a.txt"), "alpha");
+  EXPECT_FALSE(fs::exists(data_ / "Users/alice"));
+  EXPECT_EQ(client_.Call("nqsGetNextDataFolders", "200"), "1~~-1~~Archive\\alice");
+  // A target that holds files already, or overlaps the user's folder, is refused.
+  WriteFile(data_ / "Full/x.txt", "x");
+  EXPECT_TRUE(client_.Call("nqsMoveUserData", "alice~~Full").starts_with("0~~"));
+  EXPECT_TRUE(client_.Call("nqsMoveUserData", "alice~~Archive\\alice\\inner").starts_with("0~~"));
+  EXPECT_TRUE(client_.Call("nqsMoveUserData", "alice~~Archive").starts_with("0~~"));
+}
+
+TEST_F(FilesOpsTest, ExportedDataIsACopy) {
+  ASSERT_EQ(client_.Call("nqsExportData", "alice~~Export\\alice"), "1");
+  EXPECT_EQ(Follow(client_), "quit");
+  EXPECT_EQ(ReadFile(data_ / "Export/alice/docs/b.txt"), "beta");
+  EXPECT_EQ(ReadFile(data_ / "Users/alice/docs/b.txt"), "beta");
+  EXPECT_TRUE(client_.Call("nqsExportData", "nobody~~Export\\x").starts_with("0~~"));
+}
+
+TEST_F(FilesOpsTest, MigratedFilesComeBackWithoutReplacingNewerOnes) {
+  WriteFile(data_ / "Migrated/Users/alice/old/x.txt", "migrated x");
+  WriteFile(data_ / "Migrated/Users/alice/docs/a.txt", "migrated a");
+  EXPECT_EQ(client_.Call("nqsRestoreMigratedFiles", "Users\\alice"), "1");
+  EXPECT_EQ(ReadFile(data_ / "Users/alice/old/x.txt"), "migrated x");
+  EXPECT_EQ(ReadFile(data_ / "Users/alice/docs/a.txt"), "alpha");
+  EXPECT_TRUE(client_.Call("nqsRestoreMigratedFiles", "Users\\bob").starts_with("0~~"));
+}
+
+TEST_F(FilesOpsTest, ServerComputerAnswers) {
+  fs::create_directories(data_ / "Users/alice/zeta");
+  EXPECT_EQ(client_.Call("nqsGetSubDirs", "Users\\alice~~0~~0"), "1~~docs|zeta~~2");
+  EXPECT_EQ(client_.Call("nqsGetSubDirs", "Users\\alice~~1~~5"), "1~~zeta~~1");
+  EXPECT_EQ(client_.Call("nqsGetSubDirs", server_.data_dir() + "/Users/alice~~0~~1"), "1~~docs~~1")
+      << "the server's own path of its data folder is accepted";
+  EXPECT_EQ(client_.Call("nqsGetFolderPath", "Users/./alice/"), "1~~Users\\alice");
+  EXPECT_TRUE(client_.Call("nqsGetFolderPath", "Users\\nobody").starts_with("0~~"));
+  std::vector<std::string> desktop = Fields(client_.Call("nqsGetDesktopFolders"));
+  ASSERT_EQ(desktop.size(), 2u);
+  EXPECT_NE(desktop[1].find("Users"), std::string::npos);
+
+  std::vector<std::string> total = Fields(client_.Call("nqsHWDiskGetTotal", "", true));
+  std::vector<std::string> free = Fields(client_.Call("nqsHWDiskGetFree", "C:\\"));
+  ASSERT_EQ(total.size(), 3u);
+  ASSERT_EQ(free.size(), 3u);
+  uint64_t totalBytes = (std::stoull(total[1]) << 32) | std::stoull(total[2]);
+  uint64_t freeBytes = (std::stoull(free[1]) << 32) | std::stoull(free[2]);
+  EXPECT_GT(totalBytes, 0u);
+  EXPECT_LE(freeBytes, totalBytes);
+
+  std::vector<std::string> drives = Fields(client_.Call("nqsGetLogicalDriveStrings", "64"));
+  ASSERT_EQ(drives.size(), 2u);
+  EXPECT_LT(drives[1].size(), 64u);
+  EXPECT_TRUE(client_.Call("nqsGetLogicalDriveStrings", "0").starts_with("0~~"));
+  std::vector<std::string> domain = Fields(client_.Call("nqsIsServerMemberOfDomain"));
+  ASSERT_EQ(domain.size(), 3u);
+  EXPECT_EQ(domain[2], domain[1].empty() ? "0" : "1");
+  EXPECT_EQ(Fields(client_.Call("nqsGetServerDBPathName"))[0], "1");
+  std::vector<std::string> install = Fields(client_.Call("nqsGetInstallDir"));
+  ASSERT_EQ(install.size(), 2u);
+  EXPECT_TRUE(install[1].ends_with("\\"));
+}
+
+TEST_F(FilesOpsTest, ConfigurationNamesAndCopies) {
+  EXPECT_EQ(client_.Call("nqsGetNextConfigFileName"), "1~~Config1.cfg~~1");
+  EXPECT_TRUE(client_.Call("nqsSetDefaultConfigName", "Missing").starts_with("0~~"));
+  std::vector<std::string> set = Fields(client_.Call("nqsSetDefaultConfigName", "Default"));
+  ASSERT_EQ(set.size(), 2u);
+  EXPECT_TRUE(set[1].ends_with("\\Default.cfg")) << set[1];
+  // Out to a file and back under another name.
+  EXPECT_EQ(client_.Call("nqsCopyConfigFromServer", "Default~~cfg\\Default.cfg~~1~~0"), "1");
+  EXPECT_TRUE(fs::exists(data_ / "Files/cfg/Default.cfg"));
+  EXPECT_TRUE(
+      client_.Call("nqsCopyConfigFromServer", "Default~~cfg\\Default.cfg~~0~~0").starts_with("0~~"))
+      << "an existing file is replaced only when asked";
+  EXPECT_EQ(client_.Call("nqsCopyConfigToServer", "Office~~cfg\\Default.cfg~~0~~0"), "1");
+  EXPECT_EQ(client_.Call("nqsGetNextConfigFileName"), "1~~Config1.cfg~~1");
+  EXPECT_EQ(client_.Call("nqsSetDefaultConfigName", "Office").substr(0, 3), "1~~");
+  EXPECT_TRUE(
+      client_.Call("nqsCopyConfigToServer", "Office~~cfg\\Default.cfg~~0~~0").starts_with("0~~"));
+  std::vector<std::string> db = Fields(client_.Call("nqsGetNameOfUserDB", "alice"));
+  ASSERT_EQ(db.size(), 2u);
+  EXPECT_TRUE(db[1].ends_with("\\Users\\alice\\user.cdb")) << db[1];
+}
+
+}  // namespace
+}  // namespace qorv::server::testing
