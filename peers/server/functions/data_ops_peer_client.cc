@@ -3,16 +3,17 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <strings.h>
+#include <algorithm>
 #include <cerrno>
-
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 #include "transport/codec/argument_cursor.h"
 #include "transport/codec/crc32.h"
@@ -157,18 +158,51 @@ bool PeerClient::ReceiveRaw(size_t count, std::string& out) {
   return true;
 }
 
+namespace {
+
+// The checksum and size of a file, read in pieces.
+bool FileCrc(const std::string& path, uint32_t& crc, uint64_t& size) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  crc = 0;
+  size = 0;
+  std::vector<char> piece(65536);
+  while (in) {
+    in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+    auto got = static_cast<size_t>(in.gcount());
+    if (got == 0) break;
+    crc = codec::Crc32Update(crc, piece.data(), got);
+    size += got;
+  }
+  return !in.bad();
+}
+
+}  // namespace
+
 bool PeerClient::SendFile(const std::string& localPath, const std::string& remoteName) {
-  std::ifstream in(localPath, std::ios::binary);
-  if (!in) return Fail("Cannot open " + localPath);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() > 0xFFFFFFFFu) return Fail("File too large: " + localPath);
-  uint32_t crc = codec::Crc32(bytes);
-  if (!Call("nqrReceiveFileFromServer", "8~~" + remoteName + "~~" + std::to_string(bytes.size()) +
-                                            "~~" + std::to_string(crc))) {
+  uint32_t crc = 0;
+  uint64_t size = 0;
+  if (!FileCrc(localPath, crc, size)) return Fail("Cannot read " + localPath);
+  if (size > 0x7FFFFFFFu) return Fail("File too large: " + localPath);
+  if (!Call("nqrReceiveFileFromServer",
+            "8~~" + remoteName + "~~" + std::to_string(size) + "~~" + std::to_string(crc))) {
     return false;
   }
+  std::vector<char> piece(65536);
   for (int attempt = 0; attempt < 3; ++attempt) {
-    if (!SendFrame("1~~") || !SendRaw(bytes)) return false;
+    if (!SendFrame("1~~")) return false;
+    std::ifstream in(localPath, std::ios::binary);
+    uint64_t left = size;
+    while (left > 0) {
+      in.read(piece.data(), static_cast<std::streamsize>(std::min<uint64_t>(left, piece.size())));
+      auto got = static_cast<size_t>(in.gcount());
+      if (got == 0) {
+        Close();  // the file shrank: the receiver cannot be given the bytes announced
+        return Fail("Cannot read " + localPath);
+      }
+      if (!SendRaw(std::string_view(piece.data(), got))) return false;
+      left -= got;
+    }
     std::string reply;
     if (!ReceiveFrame(reply)) return false;
     if (reply.empty() || reply[0] != '0') return true;
@@ -190,18 +224,25 @@ bool PeerClient::ReceiveFile(const std::string& remoteName, const std::string& r
     std::string start;
     if (!ReceiveFrame(start)) return false;
     if (start != "1~~") return Fail(start.size() > 3 ? start.substr(3) : "Download refused");
-    std::string bytes;
-    if (!ReceiveRaw(static_cast<size_t>(size), bytes)) return false;
-    if (codec::Crc32(bytes) == crc) {
-      std::ofstream out(localPath, std::ios::binary | std::ios::trunc);
-      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      out.close();
-      if (!out) {
-        SendFrame("0~~Cannot write the file");
-        return Fail("Cannot write " + localPath);
-      }
-      return SendFrame("1~~");
+    // The bytes go to the file as they come, never all into memory.
+    std::ofstream out(localPath, std::ios::binary | std::ios::trunc);
+    uint32_t got = 0;
+    auto left = static_cast<uint64_t>(size);
+    std::string piece;
+    while (left > 0) {
+      if (reader_.buffered() == 0 && !FillReader()) return false;
+      size_t take = static_cast<size_t>(std::min<uint64_t>(left, reader_.buffered()));
+      reader_.TakeRaw(take, piece);
+      got = codec::Crc32Update(got, piece.data(), piece.size());
+      out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+      left -= take;
     }
+    out.close();
+    if (!out) {
+      SendFrame("0~~Cannot write the file");
+      return Fail("Cannot write " + localPath);
+    }
+    if (got == crc) return SendFrame("1~~");
     if (attempt < 2 && !SendFrame("0~~CRC")) return false;
   }
   return Fail("CRC");
