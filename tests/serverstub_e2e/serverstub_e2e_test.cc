@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 class StubE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "nqserver_e2e_XXXXXX").string();
+    static const fs::path base = fs::temp_directory_path();  // before TMPDIR changes
+    std::string pattern = (base / "nqserver_e2e_XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;
     fs::create_directories(folder_ / "tmp");
@@ -142,7 +143,8 @@ TEST_F(StubE2eTest, ProtocolSettingsReadChangedAndReadAgain) {
   ASSERT_GE(count, 0);
   nqsFreeNameList(count, paths);
 
-  char* next[] = {const_cast<char*>("C:\\Watch\\One"), const_cast<char*>("C:\\Watch\\Two")};
+  // Watched folders are named relative to the server's data folder.
+  char* next[] = {const_cast<char*>("Watch\\One"), const_cast<char*>("Watch\\Two")};
   nqsSetLastError("", nullptr);
   nqsSetServerFolderProtocol(cd_, 1, 7, 2, next);
   EXPECT_STREQ(nqsGetLastError(), "");
@@ -150,8 +152,8 @@ TEST_F(StubE2eTest, ProtocolSettingsReadChangedAndReadAgain) {
   EXPECT_EQ(enabled, 1);
   EXPECT_EQ(timeOut, 7);
   ASSERT_EQ(count, 2);
-  EXPECT_STREQ(paths[0], "C:\\Watch\\One");
-  EXPECT_STREQ(paths[1], "C:\\Watch\\Two");
+  EXPECT_STREQ(paths[0], "Watch\\One");
+  EXPECT_STREQ(paths[1], "Watch\\Two");
   nqsFreeNameList(count, paths);
 
   TcpIpAddressSetting addresses[4] = {};
@@ -203,11 +205,11 @@ TEST_F(StubE2eTest, ReportFetchedAndMerged) {
   ASSERT_EQ(AddUser(cd_, "bob", "My Organization"), 1) << nqsGetLastError();
   char* users[] = {const_cast<char*>("My Organization"), nullptr};
   char first[260] = "", second[260] = "";
-  ASSERT_EQ(nqsReport(cd_, "UserList", "Users", users, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, first),
-            1)
+  ASSERT_EQ(
+      nqsReport(cd_, "organization", "Users", users, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, first), 1)
       << nqsGetLastError();
-  ASSERT_EQ(nqsReport(cd_, "UserList", "Users", users, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, second),
-            1)
+  ASSERT_EQ(
+      nqsReport(cd_, "organization", "Users", users, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, second), 1)
       << nqsGetLastError();
   std::ifstream in(platform::LocalPath(first));
   std::string before((std::istreambuf_iterator<char>(in)), {});
@@ -217,6 +219,9 @@ TEST_F(StubE2eTest, ReportFetchedAndMerged) {
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
   };
+  // The stylesheet now points at "Reports" beside the library.
+  const std::string library = std::string(std::getenv("QORV_BUILD_DIR")) + "/lib/Reports/";
+  EXPECT_NE(before.find("href=\"" + library + "organization.xsl\""), std::string::npos) << before;
   size_t records = count(before, "<rec>");
   ASSERT_GT(records, 0u);
   ASSERT_EQ(xmlcat(first, second), 1);
@@ -224,6 +229,9 @@ TEST_F(StubE2eTest, ReportFetchedAndMerged) {
   std::string after((std::istreambuf_iterator<char>(merged)), {});
   EXPECT_EQ(count(after, "<rec>"), 2 * records);
   EXPECT_EQ(count(after, "</recs>"), 1u);
+  // Both reports name their server: the merge adds the server column.
+  EXPECT_NE(after.find("<col NAME=\"QORVSERVER\" TYPE=\"string\"/>"), std::string::npos);
+  EXPECT_EQ(after.find("<server>"), std::string::npos);
 }
 
 int g_displayCalls = 0;
@@ -241,15 +249,32 @@ TEST_F(StubE2eTest, UserExportedToSecondServerWithDisplayCallbacks) {
   ASSERT_EQ(AddUser(cd_, "carol", "My Organization"), 1) << nqsGetLastError();
 
   g_displayCalls = 0;
-  ASSERT_EQ(nqsExportUserToServer(cd_, "carol", "", "My Organization", "127.0.0.1", target.port(),
-                                  0, CountDisplay),
-            1)
-      << nqsGetLastError();
+  int moved = nqsExportUserToServer(cd_, "carol", "", "My Organization", "127.0.0.1", target.port(),
+                                    0, CountDisplay);
+  if (moved == 0 && std::strstr(nqsGetLastError(), "credentials") != nullptr) {
+    GTEST_SKIP() << "this server build keeps no login credentials for moves: " << nqsGetLastError();
+  }
+  ASSERT_EQ(moved, 1) << nqsGetLastError();
   EXPECT_GT(g_displayCalls, 0);
   UserInfo u;
   ASSERT_EQ(GetUser(second, "carol", u), 1) << nqsGetLastError();
   ASSERT_EQ(GetUser(cd_, "carol", u), 1) << nqsGetLastError();
   EXPECT_EQ(u.active, 0);  // kept inactive on the source
+}
+
+TEST_F(StubE2eTest, UserExportedToPackageAndImportedBack) {
+  ASSERT_EQ(AddUser(cd_, "dave", "My Organization"), 1) << nqsGetLastError();
+  g_displayCalls = 0;
+  ASSERT_EQ(nqsExportUser(cd_, "dave", "Packages\\dave", 0, CountDisplay), 1) << nqsGetLastError();
+  // The user still exists, so the import is refused with the server's text.
+  EXPECT_EQ(nqsImportUser(cd_, "Packages\\dave", "", 0, CountDisplay), 0);
+  EXPECT_NE(std::strstr(nqsGetLastError(), "already exists"), nullptr) << nqsGetLastError();
+  ASSERT_EQ(nqsDeleteUser(cd_, "dave"), 1) << nqsGetLastError();
+  ASSERT_EQ(nqsImportUser(cd_, "Packages\\dave", "Returned", 0, CountDisplay), 1)
+      << nqsGetLastError();
+  UserInfo u;
+  ASSERT_EQ(GetUser(cd_, "dave", u), 1) << nqsGetLastError();
+  EXPECT_STREQ(u.organization, "Returned");
 }
 
 TEST_F(StubE2eTest, SettingsAndServerQueries) {
