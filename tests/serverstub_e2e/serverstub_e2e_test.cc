@@ -297,5 +297,84 @@ TEST_F(StubE2eTest, SettingsAndServerQueries) {
   EXPECT_NE(nqsGetServerCodepage(cd_, &codepage), 0);
 }
 
+// Every remaining read of a family once: the server answers with the fields the stub
+// reads (a missing field would fail with "no more fields").
+TEST_F(StubE2eTest, EveryReaderGetsTheFieldsItReads) {
+  ASSERT_EQ(AddUser(cd_, "erin", "My Organization"), 1) << nqsGetLastError();
+  std::vector<std::string> failed;
+  auto check = [&](const char* name, bool ok) {
+    if (!ok) failed.push_back(std::string(name) + ": " + nqsGetLastError());
+  };
+  char t[8][1024];
+  int v[14];
+  unsigned long a = 0, b = 0;
+  nqsSetLastError("", nullptr);
+  nqsGetNUsers(cd_, &v[0], &v[1], &v[2]);
+  check("nqsGetNUsers", nqsGetLastError()[0] == '\0');
+  check("nqsSetProtected", nqsSetProtected(cd_, "erin", 1) == 1);
+  check("nqsRenameOrganization", nqsAddNewOrganization(cd_, "Ops", "My Organization") == 1 &&
+                                     nqsRenameOrganization(cd_, "Ops", "Operations") == 1);
+  check("nqsGetMessageLogSettings",
+        nqsGetMessageLogSettings(cd_, &v[0], &v[1], &v[2], &v[3], t[0], &v[4], &v[5], &v[6], &v[7],
+                                 t[1], &v[8], &v[9], &v[10], &v[11]) == 1);
+  check("nqsSetMessageLogSettings",
+        nqsSetMessageLogSettings(cd_, v[0], v[1], v[2], v[3], t[0], v[4], v[5], v[6], v[7], t[1],
+                                 v[8], v[9], v[10], v[11]) == 1);
+  check("nqsGetMediaManagementCurrentValues",
+        nqsGetMediaManagementCurrentValues(cd_, t[0], t[1], t[2], t[3], t[4]) == 1);
+  check("nqsSetMediaManagementCurrentValues",
+        nqsSetMediaManagementCurrentValues(cd_, t[0], t[1], t[2], t[3], t[4]) == 1);
+  check("nqsGetMediaManagementOptions", nqsGetMediaManagementOptions(cd_, t[0], t[1], t[2]) == 1);
+  check("nqsSetMediaManagementOptions", nqsSetMediaManagementOptions(cd_, t[0], t[1], t[2]) == 1);
+  check("nqsGetDataGrowthScheduleAndFilter",
+        nqsGetDataGrowthScheduleAndFilter(cd_, t[0], t[1], t[2], t[3], t[4]) == 1);
+  check("nqsSetDataGrowthScheduleAndFilter",
+        nqsSetDataGrowthScheduleAndFilter(cd_, t[0], t[1], t[2], t[3], t[4]) == 1);
+  check("nqsSetDataProtectionSecurityData",
+        nqsSetDataProtectionSecurityData(cd_, "tape1", "x", "serverpw", "y", "localpw") == 1);
+  check("nqsGetDataProtectionSecurityData",
+        nqsGetDataProtectionSecurityData(cd_, t[0], t[1], t[2], t[3], t[4]) == 1 &&
+            std::string(t[2]) == "serverpw" && std::string(t[4]) == "localpw");
+  // Readers whose server may have nothing to give: a refusal is fine, a reply short of
+  // the fields the stub reads is not.
+  auto fieldsComplete = [] { return std::strstr(nqsGetLastError(), "no more fields") == nullptr; };
+  nqsSetLastError("", nullptr);
+  nqsGetNextConfigFileName(cd_, t[0]);
+  check("nqsGetNextConfigFileName", fieldsComplete());
+  nqsSetLastError("", nullptr);
+  nqsGetInstallDir(cd_, t[0]);
+  nqsGetServerDBPathName(cd_, t[1]);
+  nqsSaveNQServer(cd_);
+  check("nqsGetInstallDir/nqsGetServerDBPathName/nqsSaveNQServer", nqsGetLastError()[0] == '\0');
+  check("nqsGetNameOfUserDB", nqsGetNameOfUserDB(cd_, "erin", t[0]) == 1);
+  check("nqsIsServerMemberOfDomain", nqsIsServerMemberOfDomain(cd_, t[0], &v[0]) == 1);
+  check("nqsHWDiskGetTotal", nqsHWDiskGetTotal(cd_, "C:\\", &a, &b) == 0);
+  check("nqsHWDiskGetFree", nqsHWDiskGetFree(cd_, "C:\\", &a, &b) == 0);
+  check("nqsGetLogicalDriveStrings", nqsGetLogicalDriveStrings(cd_, t[0], 1024) == 1);
+  check("nqsGetSubDirs", nqsGetSubDirs(cd_, "", t[0], 0, 0, &v[0]) == 1);
+  check("nqsGetDesktopFolders", nqsGetDesktopFolders(cd_, t[0]) == 1);
+  std::strcpy(t[0], "");
+  check("nqsGetFolderPath", nqsGetFolderPath(cd_, t[0]) == 1);
+  nqsSetLastError("", nullptr);
+  nqsSetStartPositionInActivityLog(cd_);
+  nqsSetStartPositionInConnectivityLog(cd_);
+  check("nqsSetStartPositionIn...Log", nqsGetLastError()[0] == '\0');
+  nqsGetNextActivityItem(cd_, t[0], t[1], t[2], t[3], t[4], &v[0]);
+  check("nqsGetNextActivityItem", fieldsComplete());
+  nqsGetNextConnectivityItem(cd_, t[0], t[1], t[2], t[3], t[4], t[5], &v[0]);
+  check("nqsGetNextConnectivityItem", fieldsComplete());
+  check("nqsGetLogFileNames", nqsGetLogFileNames(cd_, "erin", t[0], 0, &v[0]) == 1);
+  for (int i = 0; i < 50 && nqsGetNextDataFolder(cd_, t[0]) == 1; ++i) {
+  }
+  check("nqsGetNextDataFolder", nqsGetLastError()[0] == '\0');
+  check("nqsGetDiscoveryTable", nqsGetDiscoveryTable(cd_) != nullptr);
+  nqsACIGetProgress(cd_, 0, t[0]);
+  check("nqsACIGetProgress", fieldsComplete());
+  nqsSetLastError("", nullptr);
+  nqsClearMessageLog(cd_);
+  check("nqsClearMessageLog", nqsGetLastError()[0] == '\0');
+  EXPECT_TRUE(failed.empty()) << ::testing::PrintToString(failed);
+}
+
 }  // namespace
 }  // namespace serverstub_e2e
