@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "bench/transport/bench_peer.h"
@@ -67,7 +69,34 @@ void BM_RawRequestReply(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The raw loop again, reading reply bodies in recvs of at most 2023 bytes as the
+// transport must: shows how much of the gap the mandated piece size accounts for.
+void BM_RawRequestReplyPieces(benchmark::State& state) {
+  bench::PinFromEnv("BENCH_CLIENT_CPU");
+  std::string payload(static_cast<size_t>(state.range(0)), 'p');
+  int fd = bench::ConnectLoopback(EchoPeer().port());
+  std::string reply;
+  char header[10];
+  for (auto _ : state) {
+    bool ok = bench::SendFrame(fd, "nqsEcho~~" + payload) && bench::ReadExactly(fd, header, 10);
+    size_t length = std::strtoul(std::string(header, 10).c_str(), nullptr, 10);
+    reply.resize(length);
+    for (size_t done = 0; ok && done < length;) {
+      size_t piece = std::min<size_t>(2023, length - done);
+      ok = bench::ReadExactly(fd, reply.data() + done, piece);
+      done += piece;
+    }
+    if (!ok) {
+      state.SkipWithError("raw exchange failed");
+      break;
+    }
+  }
+  ::close(fd);
+  state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK(BM_RawRequestReply)->Arg(16)->Arg(1000)->Arg(16000)->Arg(200000)->UseRealTime();
+BENCHMARK(BM_RawRequestReplyPieces)->Arg(16)->Arg(1000)->Arg(16000)->Arg(200000)->UseRealTime();
 BENCHMARK(BM_NqrCall)->Arg(16)->Arg(1000)->Arg(16000)->Arg(200000)->UseRealTime();
 
 }  // namespace
