@@ -2,6 +2,7 @@
 // the stub's exports only.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -374,6 +375,65 @@ TEST_F(StubE2eTest, EveryReaderGetsTheFieldsItReads) {
   nqsClearMessageLog(cd_);
   check("nqsClearMessageLog", nqsGetLastError()[0] == '\0');
   EXPECT_TRUE(failed.empty()) << ::testing::PrintToString(failed);
+}
+
+int g_prompts = 0;
+int KeepExisting(const char*) {
+  ++g_prompts;
+  return 0;
+}
+
+TEST_F(StubE2eTest, RestoreAsksBeforeReplacingAFile) {
+  ASSERT_EQ(AddUser(cd_, "frank", "My Organization"), 1) << nqsGetLastError();
+  const fs::path data = folder_ / "data1" / "Users" / "frank" / "docs";
+  fs::create_directories(data);
+  std::ofstream(data / "a.txt") << "alpha";
+  ASSERT_EQ(nqsSetupRestoreUser(cd_, "frank", "", 0, "", 0, "", 1, "r1", 0), 1)
+      << nqsGetLastError();
+  g_displayCalls = 0;
+  g_prompts = 0;
+  ASSERT_EQ(nqsRestore(cd_, "r1", CountDisplay, KeepExisting), 1) << nqsGetLastError();
+  EXPECT_EQ(g_prompts, 0);
+  // The second run finds the restored file and asks; the answer 0 keeps it.
+  ASSERT_EQ(nqsRestore(cd_, "r1", CountDisplay, KeepExisting), 1) << nqsGetLastError();
+  EXPECT_EQ(g_prompts, 1);
+  EXPECT_GT(g_displayCalls, 0);
+  EXPECT_EQ(nqsRestore(cd_, "nobody-at-all", nullptr, nullptr), 0);
+  EXPECT_STRNE(nqsGetLastError(), "");
+}
+
+TEST_F(StubE2eTest, DeploymentRequestRunsToTheEnd) {
+  const fs::path list = folder_ / "drive_c" / "lists" / "clients.txt";
+  fs::create_directories(list.parent_path());
+  std::ofstream(list) << "pc1\npc2\n";
+  char databaseDir[1024];
+  nqsGetDatabaseDir(cd_, databaseDir);
+  char message[1024] = "";
+  int request =
+      nqsACIManageSend(cd_, "C:\\lists\\clients.txt", 0, "Default", "My Organization", "", "",
+                       databaseDir, 0, 0, 0, 0, "", 0, 0, "", 0, "", "", "", 0, 0, 0, message);
+  ASSERT_GT(request, 0) << nqsGetLastError();
+  int percent = 0;
+  for (int i = 0; i < 200; ++i) {
+    percent = nqsACIGetProgress(cd_, 0, message);
+    if (percent == 100 || percent == -1) break;
+    usleep(25000);
+  }
+  EXPECT_EQ(percent, 100) << message << " / " << nqsGetLastError();
+}
+
+TEST_F(StubE2eTest, ServerFileOperations) {
+  const fs::path files = folder_ / "data1";  // names are relative to the data folder
+  fs::create_directories(files);
+  std::ofstream(files / "one.cfg") << "x";
+  EXPECT_EQ(nqsRenameFile(cd_, "one.cfg", "ONE.CFG"), 1);  // no call, the file stays
+  EXPECT_TRUE(fs::exists(files / "one.cfg"));
+  ASSERT_EQ(nqsRenameFile(cd_, "one.cfg", "two.cfg"), 1) << nqsGetLastError();
+  EXPECT_TRUE(fs::exists(files / "two.cfg"));
+  ASSERT_EQ(nqsDeleteFile(cd_, "two.cfg"), 1) << nqsGetLastError();
+  EXPECT_FALSE(fs::exists(files / "two.cfg"));
+  EXPECT_EQ(nqsDeleteFile(cd_, "..\\outside.cfg"), 0);
+  EXPECT_STRNE(nqsGetLastError(), "");
 }
 
 }  // namespace
