@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -122,7 +121,13 @@ bench::BenchPeer& FilePeer() {
 
 fs::path Folder() {
   static fs::path folder = [] {
-    std::string pattern = (fs::temp_directory_path() / "nqrpc_bench_XXXXXX").string();
+    // In memory when possible (BENCH_DIR overrides): the figures are the transport's,
+    // not the disk's write-back.
+    const char* base = std::getenv("BENCH_DIR");
+    fs::path root = base != nullptr                ? fs::path(base)
+                    : fs::is_directory("/dev/shm") ? fs::path("/dev/shm")
+                                                   : fs::temp_directory_path();
+    std::string pattern = (root / "nqrpc_bench_XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     setenv("QORV_PREFIX", pattern.c_str(), 1);
     return fs::path(pattern);
@@ -222,11 +227,13 @@ long ChildPeakKib(const char* what, size_t mib) {
   pid_t pid;
   if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) != 0) return 0;
   int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return 0;
-  }
-  return usage.ru_maxrss;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return 0;
+  // The child reports its own high-water mark: ru_maxrss would carry the parent's over
+  // the spawn.
+  std::ifstream peak(Folder() / "peak.txt");
+  long kib = 0;
+  peak >> kib;
+  return kib;
 }
 
 void PeakMemory(benchmark::State& state, const char* what) {
@@ -255,6 +262,14 @@ int RunChild(const std::string& what, int port, const std::string& mib, const st
     ok = nqrGetFileFromServer(cd, mib.c_str(), nullptr, "child.bin", local.c_str(), outPath);
   }
   nqrDisconnect(cd);
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  long kib = 0;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) kib = std::atol(line.c_str() + 6);
+  }
+  const char* folder = std::getenv("QORV_PREFIX");  // the parent's folder
+  if (folder != nullptr) std::ofstream(fs::path(folder) / "peak.txt") << kib;
   return ok == 1 ? 0 : 3;
 }
 
