@@ -1,0 +1,125 @@
+#include "clientstub/client_state.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/messages.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
+#include "trace/nqtrace.h"
+
+namespace clientstub {
+namespace {
+
+constexpr size_t kMessageBufferSize = 512;  // numbered texts are read into 512 bytes
+
+char g_lastError[kLastErrorSize] = "";
+
+}  // namespace
+
+void SetLastErrorText(const char* text, const char* detail) {
+  std::string composed;
+  if (text != nullptr) {
+    composed = text;
+  } else {
+    int code = platform::GetLastError();
+    if (platform::SystemErrorTextKnown(code)) {
+      composed = platform::SystemErrorText(code);
+      if (!composed.empty() && composed.back() == '\n') composed.pop_back();
+      if (!composed.empty() && composed.back() == '\r') composed.pop_back();
+    } else {
+      // The "l" after the number is part of the product's text.
+      composed =
+          "Message not found for errorcode: " + std::to_string(static_cast<unsigned>(code)) + "l";
+    }
+  }
+  if (detail != nullptr) {
+    composed += ": ";
+    composed += detail;
+  }
+  CopyBounded(composed, g_lastError, sizeof g_lastError);
+  if (g_lastError[0] != '\0') nqtTrace("nqClient:nqcSetLastError: %s", g_lastError);
+}
+
+void SetNumberedError(unsigned number, const char* detail) {
+  if (number == 0) {
+    SetLastErrorText(nullptr, detail);
+    return;
+  }
+  std::string text = common::MessageText(number);
+  if (text.size() >= kMessageBufferSize) text.resize(kMessageBufferSize - 1);
+  SetLastErrorText(text.c_str(), detail);
+}
+
+const char* LastErrorText() {
+  return g_lastError;
+}
+
+void ClearLastError() {
+  g_lastError[0] = '\0';
+}
+
+const std::string& LibraryFolder() {
+  static const std::string folder =
+      platform::DirName(platform::ModuleFileName(reinterpret_cast<const void*>(&LibraryFolder))) +
+      "/";
+  return folder;
+}
+
+void CopyBounded(const std::string& text, char* out, int size) {
+  if (out == nullptr || size < 1) return;
+  size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
+  std::memcpy(out, text.data(), n);
+  out[n] = '\0';
+}
+
+Format ServerFormat(ConnectDescr* cd) {
+  char version[32] = "";
+  nqrGetServerVersion(cd, version);
+  if (std::strcmp(version, "1.1") == 0) return Format::kOldest;
+  if (std::strncmp(version, "11.0", 4) == 0) return Format::kIntermediate;
+  return Format::kNewest;
+}
+
+Reply& Reply::Text(char* out, int size) {
+  if (!ok_) return *this;
+  if (out == nullptr || size < 1) {
+    char ignored[kTextSize];
+    ok_ = nqrGetNextArgN_s(ignored, sizeof ignored, cd_) != 0;
+  } else {
+    ok_ = nqrGetNextArgN_s(out, size, cd_) != 0;
+  }
+  return *this;
+}
+
+Reply& Reply::Int(int* out) {
+  if (!ok_) return *this;
+  int value = 0;
+  ok_ = nqrGetNextArg_int(&value, cd_) != 0;
+  if (ok_ && out != nullptr) *out = value;
+  return *this;
+}
+
+Reply& Reply::Long(long* out) {
+  if (!ok_) return *this;
+  long value = 0;
+  ok_ = nqrGetNextArg_long(&value, cd_) != 0;
+  if (ok_ && out != nullptr) *out = value;
+  return *this;
+}
+
+Reply& Reply::ULong(unsigned long* out) {
+  if (!ok_) return *this;
+  unsigned long value = 0;
+  ok_ = nqrGetNextArg_ulong(&value, cd_) != 0;
+  if (ok_ && out != nullptr) *out = value;
+  return *this;
+}
+
+int Finish(ConnectDescr* cd, bool ok) {
+  if (ok) return 1;
+  SetLastErrorText(nqrGetLastErrorC(cd), nullptr);
+  return 0;
+}
+
+}  // namespace clientstub

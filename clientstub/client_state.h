@@ -1,0 +1,59 @@
+// Module-wide state of the client stub (the last-error text, the library folder) and
+// the helpers every family uses to call the server and read its reply.
+#pragma once
+
+#include <string>
+
+#include "transport/nqrpc.h"
+
+namespace clientstub {
+
+constexpr int kTextSize = 1024;      // caller text buffers
+constexpr int kLastErrorSize = 260;  // the last-error text with its terminator
+constexpr int kPathSize = 260;       // local paths handed to callers
+
+// Composes the last-error text (nqcSetLastError).
+void SetLastErrorText(const char* text, const char* detail);
+// Message `number` of the message-text module (0: the system text), ": " and `detail`.
+void SetNumberedError(unsigned number, const char* detail);
+const char* LastErrorText();
+void ClearLastError();
+
+// The folder of this library's file with a trailing separator.
+const std::string& LibraryFolder();
+
+// Copies `text` into `out`, cut to size - 1 bytes and terminated; nothing for size < 1.
+void CopyBounded(const std::string& text, char* out, int size);
+
+// A null text argument goes out as an empty field.
+inline const char* Str(const char* text) {
+  return text != nullptr ? text : "";
+}
+
+// The request format a server understands, from its version text.
+enum class Format { kOldest, kIntermediate, kNewest };
+// "1.1" exactly: oldest; beginning with "11.0": intermediate; anything else: newest.
+Format ServerFormat(ConnectDescr* cd);
+
+// Reads the fields of `cd`'s current reply in order. The first missing field ends the
+// reading: later reads do nothing and ok() is false. Texts are cut to their buffer;
+// a null output reads the field and drops it.
+class Reply {
+ public:
+  explicit Reply(ConnectDescr* cd, bool ok = true) : cd_(cd), ok_(ok) {}
+  Reply& Text(char* out, int size = kTextSize);
+  Reply& Int(int* out);
+  Reply& Long(long* out);
+  Reply& ULong(unsigned long* out);
+  bool ok() const { return ok_; }
+
+ private:
+  ConnectDescr* cd_;
+  bool ok_;
+};
+
+// 1 when `ok`; otherwise the transport's error text of `cd` becomes the last-error
+// text and 0.
+int Finish(ConnectDescr* cd, bool ok);
+
+}  // namespace clientstub
