@@ -1,10 +1,13 @@
 // Connections, framing and the argument getters, against a scripted peer.
 #include "transport/nqrpc.h"
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "common/messages.h"
+#include "trace/nqtrace.h"
 #include "transport/testing_hooks.h"
 #include "transport/tests/transport_fixture.h"
 
@@ -109,6 +112,25 @@ TEST_F(ConnectionTest, FramedSendIsOneFrameAndEmptyTextSendsNothing) {
   nqrDisconnect(cd);
   ASSERT_TRUE(peer.WaitClosed());
   EXPECT_EQ(peer.stream(), Frame("nqrGetServerVersion") + "0000000012hello~~world");
+}
+
+TEST_F(ConnectionTest, TraceLinesGoThroughTheTraceLibrary) {
+  ScriptedPeer peer;
+  AnswerVersion(peer).ReadFrame().ReadRaw(3);
+  peer.Start();
+  ConnectDescr* cd = Connect(peer);
+  ASSERT_NE(cd, nullptr);
+  std::string file = (folder() / "trace.log").string();
+  nqtSetTraceFile(file.c_str());
+  nqtSetTrace(1);
+  nqrSendMessageC("hello", cd);
+  nqrSendMessageBin("raw", 3, cd);
+  nqtSetTrace(0);
+  ASSERT_TRUE(peer.WaitDone());
+  std::ifstream in(file);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("nqRPC:nqrSendMessage: 0000000005hello,CD: "), std::string::npos) << text;
+  EXPECT_NE(text.find("nqRPC:nqrSendMessageBin: sending 3 bytes"), std::string::npos) << text;
 }
 
 TEST_F(ConnectionTest, RawSendPutsTheBytesAsTheyAre) {
