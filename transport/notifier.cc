@@ -203,6 +203,9 @@ void NotifierThread(ConnectDescr* cd, std::shared_ptr<std::atomic<bool>> started
       HandleBatch(cd, batch);
     }
   } catch (const ReceiveFailed&) {
+    // A stopper shuts the socket down under this lock after its own writes to `cd`
+    // (the error text, the sink's "InvalidSocket"): taking it orders ours after them.
+    { std::lock_guard lock(cd->notifierSocketLock); }
     NQR_TRACE("nqRPC:nqrAdminClientNotifier: catch  exception... ERR:%d",
               cd->lastNotifierError.load());
     if (cd->sink != nullptr && cd->connected.load() != 0) {

@@ -9,6 +9,7 @@
 #include "common/messages.h"
 #include "transport/codec/scrambler.h"
 #include "transport/testing_hooks.h"
+#include "transport/tests/notifier_sink.h"
 #include "transport/tests/transport_fixture.h"
 
 namespace nqrpc_test {
@@ -102,16 +103,6 @@ TEST_F(CallTest, UnknownOrUnconnectedDescriptor) {
             common::MessageText(469));
 }
 
-class RecordingSink : public INotificationSink {
- public:
-  int OnEventText(int code, const wchar_t*) override {
-    codes.push_back(code);
-    return 1;
-  }
-  void OnEvent(int code) override { codes.push_back(code); }
-  std::vector<int> codes;
-};
-
 TEST_F(CallTest, LostConnectionTellsTheSinkAndThrows) {
   nqrpc::testing::SetNotifierWaitDivisor(100);
   ScriptedPeer events;
@@ -130,8 +121,8 @@ TEST_F(CallTest, LostConnectionTellsTheSinkAndThrows) {
   // The notifier thread ends and takes the descriptor with it.
   for (int i = 0; i < 500 && nqrGetNrOfMadeConnections() > 0; ++i) usleep(2000);
   EXPECT_EQ(nqrGetNrOfMadeConnections(), 0);
-  ASSERT_FALSE(sink.codes.empty());
-  EXPECT_EQ(sink.codes.front(), kNqrEventInvalidSocket);
+  ASSERT_FALSE(sink.events().empty());
+  EXPECT_EQ(sink.events().front(), Event(kNqrEventInvalidSocket));
   nqrpc::testing::SetNotifierWaitDivisor(1);
 }
 
