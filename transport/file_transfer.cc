@@ -87,22 +87,33 @@ bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
-// Sends the opened file's first `size` bytes raw. False (error text set, connection
-// shut down because the server still waits for bytes) when the file cannot be read.
+// Sends the opened file's first `size` bytes raw, in pieces of 64 KiB, each piece
+// completely. False (error text set, connection shut down because the server still
+// waits for bytes) when the file cannot be read.
 bool SendFileBytes(ConnectDescr* cd, int fd, uint32_t size, std::vector<char>& buffer) {
   uint64_t left = size;
   while (left > 0) {
-    size_t want = static_cast<size_t>(std::min<uint64_t>(buffer.size(), left));
-    ssize_t n = ::read(fd, buffer.data(), want);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;  // the file shrank while it was being sent
-      SetErrnoError(cd, errno);
-      ::shutdown(cd->requestSocket, SHUT_RDWR);
-      return false;
+    size_t piece = static_cast<size_t>(std::min<uint64_t>(buffer.size(), left));
+    size_t done = 0;
+    while (done < piece) {
+      long sent = SendFromFile(cd, fd, piece - done);
+      if (sent > 0) {
+        done += static_cast<size_t>(sent);
+        continue;
+      }
+      // End of file or no kernel copy: read and send, which names the failing side.
+      ssize_t n = ::read(fd, buffer.data(), piece - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (n == 0) errno = EIO;  // the file shrank while it was being sent
+        SetErrnoError(cd, errno);
+        ::shutdown(cd->requestSocket, SHUT_RDWR);
+        return false;
+      }
+      SendAll(cd, buffer.data(), static_cast<size_t>(n));
+      done += static_cast<size_t>(n);
     }
-    SendAll(cd, buffer.data(), static_cast<size_t>(n));
-    left -= static_cast<uint64_t>(n);
+    left -= piece;
   }
   return true;
 }

@@ -1,5 +1,6 @@
 #include "transport/wire.h"
 
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -60,6 +61,14 @@ void SendAll(ConnectDescr* cd, const void* data, size_t size) {
     if (n <= 0) RaiseSocketFailure(cd, false);
     bytes += n;
     size -= static_cast<size_t>(n);
+  }
+}
+
+long SendFromFile(ConnectDescr* cd, int fileFd, size_t count) {
+  for (;;) {
+    ssize_t n = ::sendfile(cd->requestSocket, fileFd, nullptr, count);
+    if (n >= 0) return static_cast<long>(n);
+    if (errno != EINTR) return -1;
   }
 }
 

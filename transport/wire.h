@@ -16,6 +16,12 @@ inline constexpr size_t kBodyPiece = 2023;
 // Sends every byte of `data` on cd's request socket.
 void SendAll(ConnectDescr* cd, const void* data, size_t size);
 
+// Sends up to `count` bytes of the open file `fileFd`, from its current offset, straight
+// from the file cache (no copy through the process). Returns the bytes sent, 0 at the
+// end of the file, or -1 when the kernel could not (the caller then reads and sends
+// the rest itself, which tells a file error from a socket error).
+long SendFromFile(ConnectDescr* cd, int fileFd, size_t count);
+
 // Sends `text` as one frame in one buffer. Nothing for an empty text or an unlisted
 // descriptor.
 void SendFramed(ConnectDescr* cd, std::string_view text);
