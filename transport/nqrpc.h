@@ -6,9 +6,10 @@
 // read with nqrGetLastErrorC. Remote calls block on the caller's thread; there are no
 // time-outs. Calls on one descriptor must not overlap.
 //
-// Exceptions: only the remote-call family (nqrCall, nqrGetDisplayResponse, the file
-// transfers and the framed send/receive exports) can throw, and only
-// NqrConnectionLost, when the connection itself breaks (socket codes 10004-11004).
+// Exceptions: only entry points that exchange messages with the server (nqrCall and
+// what is built on it, nqrGetDisplayResponse, the file transfers, the framed send and
+// receive exports) can throw, and only NqrConnectionLost, when the connection itself
+// breaks (socket codes 10004-11004). nqrConnect and nqrLogin never throw.
 #pragma once
 
 #include <exception>
