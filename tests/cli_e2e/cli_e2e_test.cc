@@ -253,6 +253,13 @@ TEST_F(CliE2eTest, MoveUserBetweenServersWithProgress) {
   std::string error;
   ASSERT_TRUE(destination.Start(folder_.path() + "/data2", {}, error)) << error;
   ASSERT_EQ(OnServer({"AddUser", "jim", "pw"}).exitCode, 1);
+  // Two backed-up files of the same size: the progress reaches 50 % and then 100 %.
+  const std::string files = server_.dataDir() + "/Users/jim/docs";
+  fs::create_directories(files);
+  folder_.Write("a.bin", std::string(2000, 'a'));
+  folder_.Write("b.bin", std::string(2000, 'b'));
+  fs::copy_file(folder_.path() + "/a.bin", files + "/a.bin");
+  fs::copy_file(folder_.path() + "/b.bin", files + "/b.bin");
 
   const ProcessResult r = OnServer({"MoveUser", "jim", "-d", "localhost",
                                     std::to_string(destination.port()), "admin", "secret"});
@@ -263,19 +270,20 @@ TEST_F(CliE2eTest, MoveUserBetweenServersWithProgress) {
     GTEST_SKIP() << "QorvServer keeps no login credentials for moves: " << r.out;
   }
   EXPECT_EQ(r.exitCode, 1) << r.out;
-  std::istringstream lines(r.out);
-  std::string line;
-  std::vector<std::string> all;
-  while (std::getline(lines, line)) all.push_back(line);
-  ASSERT_GE(all.size(), 2u) << r.out;
-  EXPECT_EQ(all.front(), "Move User:jim from:127.0.0.1 to: localhost");
-  EXPECT_EQ(all.back() + "\n", kDone);
-  for (size_t i = 1; i + 1 < all.size(); ++i) {
-    EXPECT_TRUE(all[i].starts_with("Move User:jim File:")) << all[i];
-    EXPECT_TRUE(all[i].ends_with("%")) << all[i];
-  }
+  const bool aFirst = r.out.find("a.bin") < r.out.find("b.bin");
+  const std::string first = aFirst ? "a.bin" : "b.bin";
+  const std::string second = aFirst ? "b.bin" : "a.bin";
+  EXPECT_EQ(r.out,
+            "Move User:jim from:127.0.0.1 to: localhost\n"
+            "Move User:jim File:docs\\" +
+                first +
+                " completed :50%\n"
+                "Move User:jim File:docs\\" +
+                second + " completed :100%\n" + kDone);
   EXPECT_EQ(QueryValue(destination.database(), "SELECT COUNT(*) FROM users WHERE name = 'jim'"),
             "1");
+  EXPECT_EQ(TempFolder::Read(destination.dataDir() + "/Users/jim/docs/b.bin"),
+            std::string(2000, 'b'));
   EXPECT_EQ(Db("SELECT target FROM moved_users WHERE name = 'jim'"), "localhost");
 }
 
