@@ -15,6 +15,13 @@ namespace {
 // The scrambled hex form of any password the clients can send fits in this.
 constexpr int kMaxPasswordHex = 4096;
 
+// Refused logins on one connection before it is closed: guessing costs a reconnect.
+constexpr int kMaxRefusedLogins = 3;
+
+struct LoginAttempts {
+  int refused = 0;
+};
+
 }  // namespace
 
 QORV_SERVER_FUNCTION("nqrGetServerVersion", kAnyone) {
@@ -41,7 +48,9 @@ QORV_SERVER_FUNCTION("nqrLogin", kAnyone) {
     AppendMessage(tx, MessageType::kWarning, "login " + session.peer_address(),
                   "Login refused for " + user);
     tx.Commit();
-    return Fail("Invalid user name or password");
+    Reply reply = Fail("Invalid user name or password");
+    reply.close = ++session.Slot<LoginAttempts>().refused >= kMaxRefusedLogins;
+    return reply;
   }
   session.SetLoggedIn(user);
   return Ok();

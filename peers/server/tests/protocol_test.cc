@@ -44,6 +44,15 @@ TEST(ServerProtocol, LoginRefusedWithTextAndRecorded) {
   EXPECT_EQ(query.Int(0), 3);
 }
 
+TEST(ServerProtocol, ThirdRefusedLoginClosesTheConnection) {
+  TestServer server;
+  TestClient client(server.port());
+  EXPECT_EQ(client.Login("admin", "a"), "0~~Invalid user name or password");
+  EXPECT_EQ(client.Login("admin", "b"), "0~~Invalid user name or password");
+  EXPECT_EQ(client.Login("admin", "c"), "0~~Invalid user name or password");
+  EXPECT_TRUE(client.Closed());
+}
+
 TEST(ServerProtocol, AdminNamesIgnoreCase) {
   TestServer server;
   TestClient client(server.port());
