@@ -60,8 +60,19 @@ NoSuchCommand x
 CMDS
 cli_run -f "$work/commands.txt"
 
-say "What the server now holds"
-"$server" --data "$data" --dump
+say "What the server now holds (read from its store)"
+sqlite3 -readonly "$data/QorvServer.db" <<'SQL'
+.mode column
+.headers on
+WITH RECURSIVE tree(id, name, depth) AS (
+  SELECT id, name, 0 FROM organizations WHERE parent_id IS NULL
+  UNION ALL
+  SELECT o.id, o.name, t.depth + 1 FROM organizations o JOIN tree t ON o.parent_id = t.id)
+SELECT substr('            ', 1, depth * 2) || name AS organization,
+       (SELECT group_concat(u.name, ', ') FROM users u WHERE u.org_id = tree.id) AS users
+FROM tree;
+SELECT time, description FROM messagelog ORDER BY id DESC LIMIT 8;
+SQL
 
 say "Stopping QorvServer"
 kill -TERM "$server_pid"; wait "$server_pid" || true
