@@ -436,5 +436,34 @@ TEST_F(StubE2eTest, ServerFileOperations) {
   EXPECT_STRNE(nqsGetLastError(), "");
 }
 
+TEST_F(StubE2eTest, UserDataMovedCopiedAndConfigurationsCopied) {
+  ASSERT_EQ(AddUser(cd_, "gina", "My Organization"), 1) << nqsGetLastError();
+  const fs::path data = folder_ / "data1" / "Users" / "gina" / "docs";
+  fs::create_directories(data);
+  std::ofstream(data / "a.txt") << "alpha";
+  g_displayCalls = 0;
+  ASSERT_EQ(nqsExportData(cd_, "gina", "Exports\\gina", CountDisplay), 1) << nqsGetLastError();
+  EXPECT_TRUE(fs::exists(folder_ / "data1" / "Exports" / "gina" / "docs" / "a.txt"));
+  ASSERT_EQ(nqsMoveUserData(cd_, "gina", "Moved\\gina", CountDisplay), 1) << nqsGetLastError();
+  EXPECT_TRUE(fs::exists(folder_ / "data1" / "Moved" / "gina" / "docs" / "a.txt"));
+  EXPECT_GT(g_displayCalls, 0);
+
+  ASSERT_EQ(nqsCopyConfigFromServer(cd_, "Default", "default.cfg", 1, 0), 1) << nqsGetLastError();
+  ASSERT_EQ(nqsCopyConfigToServer(cd_, "Copied", "default.cfg", 1, 0), 1) << nqsGetLastError();
+  EXPECT_EQ(nqsCopyBSToServer(cd_, "Set", "set.bs", 1, 0), 0);
+  EXPECT_STRNE(nqsGetLastError(), "");
+
+  // A backup log in the user's (moved) data folder, listed and read.
+  fs::create_directories(folder_ / "data1" / "Moved" / "gina" / "Logs");
+  std::ofstream(folder_ / "data1" / "Moved" / "gina" / "Logs" / "Backup.log") << "one\ntwo\n";
+  char names[1024], lines[1024];
+  int count = -1;
+  ASSERT_EQ(nqsGetLogFileNames(cd_, "gina", names, 0, &count), 1) << nqsGetLastError();
+  EXPECT_NE(std::strstr(names, "Backup.log"), nullptr) << names;
+  ASSERT_EQ(nqsGetBackupLog(cd_, "gina", "Backup.log", lines, 0, &count), 1) << nqsGetLastError();
+  EXPECT_EQ(count, 2);
+  EXPECT_NE(std::strstr(lines, "two"), nullptr) << lines;
+}
+
 }  // namespace
 }  // namespace serverstub_e2e
