@@ -9,7 +9,8 @@
 // Exceptions: only entry points that exchange messages with the server (nqrCall and
 // what is built on it, nqrGetDisplayResponse, the file transfers, the framed send and
 // receive exports) can throw, and only NqrConnectionLost, when the connection itself
-// breaks (socket codes 10004-11004). nqrConnect and nqrLogin never throw.
+// breaks (socket codes 10004-11004). nqrConnect never throws; nqrLogin only from its
+// first call (the password and the client version are covered).
 #pragma once
 
 #include <exception>
