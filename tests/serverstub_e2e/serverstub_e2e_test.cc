@@ -45,8 +45,10 @@ class StubE2eTest : public ::testing::Test {
     fs::remove_all(folder_, ignored);
   }
 
-  ConnectDescr* Logon(int port) {
-    ConnectDescr* cd = nqrConnect("127.0.0.1", port);
+  // The transport hands out the descriptor it already has for a host text, whatever the
+  // port, so a second server is reached under another name ("localhost").
+  ConnectDescr* Logon(int port, const char* host = "127.0.0.1") {
+    ConnectDescr* cd = nqrConnect(host, port);
     if (cd == nullptr) return nullptr;
     opened_.push_back(cd);
     if (nqrLogin(cd, "admin", "secret") == 0) {
@@ -245,7 +247,8 @@ TEST_F(StubE2eTest, UserExportedToSecondServerWithDisplayCallbacks) {
   ServerProcess target;
   std::string error;
   ASSERT_TRUE(target.Start((folder_ / "data2").string(), {}, error)) << error;
-  ConnectDescr* second = Logon(target.port());
+  ConnectDescr* second = Logon(target.port(), "localhost");
+  ASSERT_NE(second, cd_);
   ASSERT_NE(second, nullptr);
   ASSERT_EQ(AddUser(cd_, "carol", "My Organization"), 1) << nqsGetLastError();
 
@@ -463,6 +466,22 @@ TEST_F(StubE2eTest, UserDataMovedCopiedAndConfigurationsCopied) {
   ASSERT_EQ(nqsGetBackupLog(cd_, "gina", "Backup.log", lines, 0, &count), 1) << nqsGetLastError();
   EXPECT_EQ(count, 2);
   EXPECT_NE(std::strstr(lines, "two"), nullptr) << lines;
+}
+
+TEST_F(StubE2eTest, OldestServerTakesTheOlderUserFormats) {
+  ServerProcess old;
+  std::string error;
+  ASSERT_TRUE(old.Start((folder_ / "data-old").string(), {"--server-version", "1.1"}, error))
+      << error;
+  ConnectDescr* cd = Logon(old.port(), "localhost");
+  ASSERT_NE(cd, cd_);
+  ASSERT_NE(cd, nullptr);
+  ASSERT_EQ(AddUser(cd, "hank", "My Organization"), 1) << nqsGetLastError();
+  UserInfo u;
+  u.u16 = 4242;
+  ASSERT_EQ(GetUser(cd, "hank", u), 1) << nqsGetLastError();
+  EXPECT_STREQ(u.password, "pw");
+  EXPECT_EQ(u.u16, 4242u);  // not sent by a "1.1" server, left as it was
 }
 
 }  // namespace
