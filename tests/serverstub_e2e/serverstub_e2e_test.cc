@@ -266,6 +266,34 @@ TEST_F(StubE2eTest, UserExportedToSecondServerWithDisplayCallbacks) {
   EXPECT_EQ(u.active, 0);  // kept inactive on the source
 }
 
+TEST_F(StubE2eTest, UserImportedFromSecondServerWithDisplayCallbacks) {
+  ServerProcess source;
+  std::string error;
+  ASSERT_TRUE(source.Start((folder_ / "data2").string(), {}, error)) << error;
+  ConnectDescr* other = Logon(source.port(), "localhost");
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(other, cd_);
+  ASSERT_EQ(AddUser(other, "ivan", "My Organization"), 1) << nqsGetLastError();
+  const fs::path data = folder_ / "data2" / "Users" / "ivan" / "docs";
+  fs::create_directories(data);
+  std::ofstream(data / "a.txt") << "alpha";
+
+  g_displayCalls = 0;
+  ASSERT_EQ(nqsImportUserFromServer(cd_, "127.0.0.1", "ivan", "admin", "secret", source.port(),
+                                    CountDisplay),
+            1)
+      << nqsGetLastError();
+  EXPECT_GT(g_displayCalls, 0);
+  UserInfo u;
+  ASSERT_EQ(GetUser(cd_, "ivan", u), 1) << nqsGetLastError();
+  EXPECT_TRUE(fs::exists(folder_ / "data1" / "Users" / "ivan" / "docs" / "a.txt"));
+  // A wrong password is the source server's refusal, passed on as the last error.
+  EXPECT_EQ(nqsImportUserFromServer(cd_, "127.0.0.1", "ivan", "admin", "wrong", source.port(),
+                                    CountDisplay),
+            0);
+  EXPECT_STRNE(nqsGetLastError(), "");
+}
+
 TEST_F(StubE2eTest, UserExportedToPackageAndImportedBack) {
   ASSERT_EQ(AddUser(cd_, "dave", "My Organization"), 1) << nqsGetLastError();
   g_displayCalls = 0;
