@@ -405,6 +405,17 @@ TEST_F(StubE2eTest, EveryReaderGetsTheFieldsItReads) {
   nqsSetLastError("", nullptr);
   nqsClearMessageLog(cd_);
   check("nqsClearMessageLog", nqsGetLastError()[0] == '\0');
+  check("nqsAutoDetectModems", nqsAutoDetectModems(cd_) == 1);
+  nqsSetLastError("", nullptr);
+  nqsClearPassword(cd_, "erin");
+  nqsCountActiveUsers(cd_, 1);
+  check("nqsClearPassword/nqsCountActiveUsers", nqsGetLastError()[0] == '\0');
+  fs::create_directories(folder_ / "data1" / "Migrated" / "Old");
+  std::ofstream(folder_ / "data1" / "Migrated" / "Old" / "m.txt") << "m";
+  check("nqsRestoreMigratedFiles", nqsRestoreMigratedFiles(cd_, "Old") == 1);
+  check("nqsDeleteAllUsers", nqsDeleteAllUsers(cd_) == 1);
+  UserInfo gone;
+  check("nqsDeleteAllUsers removed erin", GetUser(cd_, "erin", gone) == 0);
   EXPECT_TRUE(failed.empty()) << ::testing::PrintToString(failed);
 }
 
