@@ -1,6 +1,7 @@
 #include "clientstub/client_state.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "common/messages.h"
@@ -22,7 +23,10 @@ void SetLastErrorText(const char* text, const char* detail) {
   if (text != nullptr) {
     composed = text;
   } else {
+    // The platform layer's code when it recorded one, else the C library's (the
+    // thread's last system error of a call the caller made itself).
     int code = platform::GetLastError();
+    if (code == 0 && errno != 0) code = platform::ErrorFromErrno(errno);
     if (platform::SystemErrorTextKnown(code)) {
       composed = platform::SystemErrorText(code);
       if (!composed.empty() && composed.back() == '\n') composed.pop_back();
