@@ -6,15 +6,8 @@
 #include <string_view>
 
 #include "cli/aci_params.h"
+#include "fuzz/check.h"
 #include "fuzz/scratch_folder.h"
-
-namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -22,11 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cli::AciParameters params;
   std::string error;
   bool ok = cli::ReadAciParameters(path, params, error);
-  Check(ok || !error.empty());
+  FUZZ_CHECK(ok || !error.empty());
 
   // The first line as a client-list path.
   std::string_view first = bytes.substr(0, bytes.find('\n'));
   std::string remote = cli::AciRemoteName(first);
-  Check(remote.size() <= first.size());
+  FUZZ_CHECK(remote.size() <= first.size());
   return 0;
 }

@@ -9,43 +9,40 @@
 
 #include "cli/line_splitter.h"
 #include "cli/options.h"
-
-namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
+#include "fuzz/check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string_view line = cli::TrimLineEnd(std::string_view(reinterpret_cast<const char*>(data), size));
-  Check(line.size() <= size);
-  Check(line.empty() || (line.back() != '\n' && line.back() != '\r'));
+  std::string_view line =
+      cli::TrimLineEnd(std::string_view(reinterpret_cast<const char*>(data), size));
+  FUZZ_CHECK(line.size() <= size);
+  FUZZ_CHECK(line.empty() || (line.back() != '\n' && line.back() != '\r'));
 
   std::vector<std::string> args;
   cli::SplitStatus status = cli::SplitCommandFileLine(line, args);
   if (status != cli::SplitStatus::kOk) {
-    Check(args.empty());
+    FUZZ_CHECK(args.empty());
     return 0;
   }
-  Check(args.size() <= cli::kMaxLineArguments);
+  FUZZ_CHECK(args.size() <= cli::kMaxLineArguments);
   size_t total = 0;
   for (const std::string& arg : args) {
-    Check(arg.find(' ') == std::string::npos || line.find('"') != std::string_view::npos);
+    FUZZ_CHECK(arg.find(' ') == std::string::npos || line.find('"') != std::string_view::npos);
     total += arg.size();
   }
-  Check(total <= line.size());
+  FUZZ_CHECK(total <= line.size());
 
   std::vector<std::string> command{"QorvServerCLI"};
   command.insert(command.end(), args.begin(), args.end());
   cli::CommandOptions options;
   if (cli::ParseCommand(command, options)) {
-    Check(options.command != cli::Command::kNone);
-    Check(static_cast<int>(command.size()) >= cli::MinimumArgumentCount(options.command));
+    FUZZ_CHECK(options.command != cli::Command::kNone);
+    // "ACI" with one argument is the template mode, below the command's usual minimum.
+    bool aciTemplate = options.command == cli::Command::kAci && command.size() == 3;
+    FUZZ_CHECK(aciTemplate ||
+               static_cast<int>(command.size()) >= cli::MinimumArgumentCount(options.command));
     for (const std::string* text : {&options.name, &options.organization, &options.configuration,
                                     &options.server, &options.login, &options.path}) {
-      Check(text->size() <= cli::kMaxArgumentLength);
+      FUZZ_CHECK(text->size() <= cli::kMaxArgumentLength);
     }
   }
   return 0;

@@ -10,30 +10,24 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/check.h"
 #include "transport/codec/argument_cursor.h"
-
-namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider provider(data, size);
-  std::vector<uint8_t> ops = provider.ConsumeBytes<uint8_t>(provider.ConsumeIntegralInRange<size_t>(0, 32));
+  std::vector<uint8_t> ops =
+      provider.ConsumeBytes<uint8_t>(provider.ConsumeIntegralInRange<size_t>(0, 32));
   std::string text = provider.ConsumeRemainingBytesAsString();
 
   std::vector<std::string> fields = codec::SplitFields(text);
-  Check(!fields.empty());
+  FUZZ_CHECK(!fields.empty());
   std::string joined;
   for (size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) joined += "~~";
     joined += fields[i];
-    Check(fields[i].find("~~") == std::string::npos);
+    FUZZ_CHECK(fields[i].find("~~") == std::string::npos);
   }
-  Check(joined == text);
+  FUZZ_CHECK(joined == text);
 
   codec::ArgumentCursor cursor;
   cursor.SetText(text);
@@ -45,27 +39,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 0: {
         std::string s = "untouched";
         got = cursor.NextString(s);
-        if (got) Check(s == fields[index]);
-        else Check(s == "untouched");
+        if (got)
+          FUZZ_CHECK(s == fields[index]);
+        else
+          FUZZ_CHECK(s == "untouched");
         break;
       }
       case 1: {
         int v = -7;
         got = cursor.NextInt(v);
-        if (got) Check(v == codec::FieldToInt(fields[index]));
-        else Check(v == -7);
+        if (got)
+          FUZZ_CHECK(v == codec::FieldToInt(fields[index]));
+        else
+          FUZZ_CHECK(v == -7);
         break;
       }
       case 2: {
         long v = -7;
         got = cursor.NextLong(v);
-        if (got) Check(v == codec::FieldToLong(fields[index]));
+        if (got) FUZZ_CHECK(v == codec::FieldToLong(fields[index]));
         break;
       }
       case 3: {
         unsigned long v = 7;
         got = cursor.NextULong(v);
-        if (got) Check(v == codec::FieldToULong(fields[index]));
+        if (got) FUZZ_CHECK(v == codec::FieldToULong(fields[index]));
         break;
       }
       case 4: {
@@ -75,19 +73,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         got = cursor.NextInto(buffer.get(), room);
         if (got && room > 0) {
           std::string want = fields[index].substr(0, room - 1);
-          Check(std::memcmp(buffer.get(), want.data(), want.size()) == 0);
-          Check(buffer[want.size()] == '\0');
+          FUZZ_CHECK(std::memcmp(buffer.get(), want.data(), want.size()) == 0);
+          FUZZ_CHECK(buffer[want.size()] == '\0');
         }
         break;
       }
       case 5: {
         got = cursor.Next();
-        if (got) Check(cursor.current() == fields[index]);
-        else Check(cursor.current().empty());
+        if (got)
+          FUZZ_CHECK(cursor.current() == fields[index]);
+        else
+          FUZZ_CHECK(cursor.current().empty());
         break;
       }
     }
-    Check(got == more);
+    FUZZ_CHECK(got == more);
     if (got) ++index;
   }
   return 0;

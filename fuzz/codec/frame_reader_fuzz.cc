@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/check.h"
 #include "transport/codec/frame.h"
 
 namespace {
@@ -47,10 +48,6 @@ struct Model {
   }
 };
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -60,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (provider.remaining_bytes() > 0) {
     switch (provider.ConsumeIntegralInRange<int>(0, 2)) {
       case 0: {  // a piece of the stream arrives
-        std::string piece = provider.ConsumeBytesAsString(provider.ConsumeIntegralInRange<size_t>(0, 64));
+        std::string piece =
+            provider.ConsumeBytesAsString(provider.ConsumeIntegralInRange<size_t>(0, 64));
         reader.Feed(piece);
         if (!model.failed) model.bytes += piece;
         break;
@@ -70,14 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           std::string got = "untouched", want;
           bool a = reader.Next(got);
           bool b = model.Next(want);
-          Check(a == b);
+          FUZZ_CHECK(a == b);
           if (!a) {
-            Check(got == "untouched");
+            FUZZ_CHECK(got == "untouched");
             break;
           }
-          Check(got == want);
+          FUZZ_CHECK(got == want);
         }
-        Check(reader.failed() == model.failed);
+        FUZZ_CHECK(reader.failed() == model.failed);
         break;
       }
       case 2: {  // take raw bytes that a frame announced
@@ -85,22 +83,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string got = "untouched", want;
         bool a = reader.TakeRaw(count, got);
         bool b = model.TakeRaw(count, want);
-        Check(a == b);
-        Check(a ? got == want : got == "untouched");
+        FUZZ_CHECK(a == b);
+        FUZZ_CHECK(a ? got == want : got == "untouched");
         break;
       }
     }
-    if (!model.failed) Check(reader.buffered() == model.bytes.size() - model.pos);
+    if (!model.failed) FUZZ_CHECK(reader.buffered() == model.bytes.size() - model.pos);
   }
   // Also the pure header parser on the first ten bytes, and a round trip of the encoder.
   if (size >= codec::kFrameHeaderSize) {
     size_t length = 12345;
-    codec::FrameHeaderStatus status = codec::ParseFrameHeader(reinterpret_cast<const char*>(data), length);
+    codec::FrameHeaderStatus status =
+        codec::ParseFrameHeader(reinterpret_cast<const char*>(data), length);
     if (status == codec::FrameHeaderStatus::kOk) {
-      Check(codec::EncodeFrameHeader(length) == std::string(reinterpret_cast<const char*>(data), 10));
+      FUZZ_CHECK(codec::EncodeFrameHeader(length) ==
+                 std::string(reinterpret_cast<const char*>(data), 10));
     } else {
-      Check(length == 12345);
-      Check(codec::FrameHeaderStatusText(status) != nullptr);
+      FUZZ_CHECK(length == 12345);
+      FUZZ_CHECK(codec::FrameHeaderStatusText(status) != nullptr);
     }
   }
   return 0;

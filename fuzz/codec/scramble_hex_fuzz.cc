@@ -9,15 +9,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/check.h"
 #include "transport/codec/crc32.h"
 #include "transport/codec/hex.h"
 #include "transport/codec/scrambler.h"
 
 namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
 
 int g_padding = 0;
 int Padding() {
@@ -43,36 +40,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   switch (mode) {
     case 0: {  // hex text from outside
       std::string bytes = codec::FromHex(text);
-      Check(bytes.size() <= text.size() / 2);
-      Check(codec::ToHex(bytes) == Upper(text.substr(0, 2 * bytes.size())));
+      FUZZ_CHECK(bytes.size() <= text.size() / 2);
+      FUZZ_CHECK(codec::ToHex(bytes) == Upper(text.substr(0, 2 * bytes.size())));
       std::string plain = "untouched";
-      if (!codec::UnscrambleHex(text, plain)) Check(plain.empty());
+      if (!codec::UnscrambleHex(text, plain)) FUZZ_CHECK(plain.empty());
       break;
     }
     case 1: {  // scrambled bytes from outside
       std::string plain = "untouched";
       if (codec::Unscramble(text, plain, key)) {
-        Check(text.size() % 8 == 1 && text.size() >= 9);
-        Check(plain.size() < text.size());
+        FUZZ_CHECK(text.size() % 8 == 1 && text.size() >= 9);
+        FUZZ_CHECK(plain.size() < text.size());
       } else {
-        Check(plain.empty());
+        FUZZ_CHECK(plain.empty());
       }
       break;
     }
     case 2: {  // our own scrambled form, perhaps with one byte changed
       std::string scrambled = codec::Scramble(text, key, &Padding);
-      Check(scrambled.size() == codec::ScrambledSize(text.size()));
+      FUZZ_CHECK(scrambled.size() == codec::ScrambledSize(text.size()));
       std::string plain;
-      Check(codec::Unscramble(scrambled, plain, key));
-      Check(plain == text);
+      FUZZ_CHECK(codec::Unscramble(scrambled, plain, key));
+      FUZZ_CHECK(plain == text);
       if (flipMask != 0) {
         scrambled[flip % scrambled.size()] ^= static_cast<char>(flipMask);
         plain = "untouched";
-        if (!codec::Unscramble(scrambled, plain, key)) Check(plain.empty());
+        if (!codec::Unscramble(scrambled, plain, key)) FUZZ_CHECK(plain.empty());
       }
       std::string hex = codec::ScrambleToHex(text, &Padding);
-      Check(hex.size() == 2 * codec::ScrambledSize(text.size()));
-      Check(codec::UnscrambleHex(hex, plain) && plain == text);
+      FUZZ_CHECK(hex.size() == 2 * codec::ScrambledSize(text.size()));
+      FUZZ_CHECK(codec::UnscrambleHex(hex, plain) && plain == text);
       break;
     }
     case 3: {  // both checksum paths, whole and in two pieces
@@ -80,12 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       size_t cut = text.empty() ? 0 : flip % (text.size() + 1);
       uint32_t pieces = codec::Crc32UpdateTable(0, text.data(), cut);
       pieces = codec::Crc32UpdateTable(pieces, text.data() + cut, text.size() - cut);
-      Check(whole == pieces);
-      Check(codec::Crc32(text) == whole);
+      FUZZ_CHECK(whole == pieces);
+      FUZZ_CHECK(codec::Crc32(text) == whole);
       if (codec::Crc32FoldingAvailable()) {
         uint32_t folded = codec::Crc32UpdateFolding(0, text.data(), cut);
         folded = codec::Crc32UpdateFolding(folded, text.data() + cut, text.size() - cut);
-        Check(folded == whole);
+        FUZZ_CHECK(folded == whole);
       }
       break;
     }

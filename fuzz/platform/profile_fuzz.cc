@@ -4,18 +4,18 @@
 
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "fuzz/check.h"
 #include "fuzz/scratch_folder.h"
 #include "platform/profile.h"
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
+namespace {
 
 // Letters and digits only, so that trimming and quote rules do not change the value.
 std::string Plain(std::string text) {
@@ -24,6 +24,14 @@ std::string Plain(std::string text) {
     if (std::isalnum(static_cast<unsigned char>(c))) out += c;
   }
   return out;
+}
+
+}  // namespace
+
+std::string Trim(const std::string& text) {
+  size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
 }  // namespace
@@ -45,10 +53,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A file may hold the key twice; only the call itself is checked here.
     platform::WriteProfileString(path, section, key, std::nullopt);
   } else if (platform::WriteProfileString(path, section, key, value)) {
-    Check(platform::GetProfileString(path, section, key, "\x01missing") == value);
+    // Writing trims blanks (and CR) around the section and key names; reading takes them as
+    // given, so the read-back uses the names as written.
+    std::string got = platform::GetProfileString(path, Trim(section), Trim(key), "\x01missing");
+    if (got != value) {
+      std::fprintf(stderr, "section [%s] key [%s] value [%s] read back [%s]\n", section.c_str(),
+                   key.c_str(), value.c_str(), got.c_str());
+    }
+    FUZZ_CHECK(got == value);
     std::vector<std::string> after = platform::GetProfileSections(path);
-    Check(after.size() >= before.size());
-    for (size_t i = 0; i < before.size(); ++i) Check(after[i] == before[i]);
+    FUZZ_CHECK(after.size() >= before.size());
+    for (size_t i = 0; i < before.size(); ++i) FUZZ_CHECK(after[i] == before[i]);
   }
   return 0;
 }

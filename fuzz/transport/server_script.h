@@ -12,7 +12,8 @@
 namespace fuzz {
 
 inline std::string ServerScript(FuzzedDataProvider& provider) {
-  if (provider.ConsumeIntegralInRange<int>(0, 7) == 0) return provider.ConsumeRemainingBytesAsString();
+  if (provider.ConsumeIntegralInRange<int>(0, 7) == 0)
+    return provider.ConsumeRemainingBytesAsString();
   std::string bytes;
   while (provider.remaining_bytes() > 0) bytes += Frame(provider.ConsumeRandomLengthString(512));
   return bytes;

@@ -47,8 +47,12 @@ bool FailNow(Fault kind) {
 
 // Allocations.
 sqlite3_mem_methods g_real{};
-void* FaultyMalloc(int n) { return FailNow(Fault::kAllocation) ? nullptr : g_real.xMalloc(n); }
-void* FaultyRealloc(void* p, int n) { return FailNow(Fault::kAllocation) ? nullptr : g_real.xRealloc(p, n); }
+void* FaultyMalloc(int n) {
+  return FailNow(Fault::kAllocation) ? nullptr : g_real.xMalloc(n);
+}
+void* FaultyRealloc(void* p, int n) {
+  return FailNow(Fault::kAllocation) ? nullptr : g_real.xRealloc(p, n);
+}
 
 // File I/O: a VFS that wraps the default one and fails reads, writes, syncs and
 // truncations of any file it opened.
@@ -60,7 +64,9 @@ struct ShimFile {
 };
 sqlite3_io_methods g_io{};
 
-sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<ShimFile*>(f)->real; }
+sqlite3_file* Real(sqlite3_file* f) {
+  return reinterpret_cast<ShimFile*>(f)->real;
+}
 int ShimClose(sqlite3_file* f) {
   int rc = Real(f)->pMethods != nullptr ? Real(f)->pMethods->xClose(Real(f)) : SQLITE_OK;
   sqlite3_free(Real(f));
@@ -78,25 +84,47 @@ int ShimTruncate(sqlite3_file* f, sqlite3_int64 s) {
 int ShimSync(sqlite3_file* f, int flags) {
   return FailNow(Fault::kIo) ? SQLITE_IOERR_FSYNC : Real(f)->pMethods->xSync(Real(f), flags);
 }
-int ShimFileSize(sqlite3_file* f, sqlite3_int64* s) { return Real(f)->pMethods->xFileSize(Real(f), s); }
-int ShimLock(sqlite3_file* f, int l) { return Real(f)->pMethods->xLock(Real(f), l); }
-int ShimUnlock(sqlite3_file* f, int l) { return Real(f)->pMethods->xUnlock(Real(f), l); }
-int ShimCheck(sqlite3_file* f, int* r) { return Real(f)->pMethods->xCheckReservedLock(Real(f), r); }
-int ShimControl(sqlite3_file* f, int op, void* a) { return Real(f)->pMethods->xFileControl(Real(f), op, a); }
-int ShimSector(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
-int ShimCaps(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); }
+int ShimFileSize(sqlite3_file* f, sqlite3_int64* s) {
+  return Real(f)->pMethods->xFileSize(Real(f), s);
+}
+int ShimLock(sqlite3_file* f, int l) {
+  return Real(f)->pMethods->xLock(Real(f), l);
+}
+int ShimUnlock(sqlite3_file* f, int l) {
+  return Real(f)->pMethods->xUnlock(Real(f), l);
+}
+int ShimCheck(sqlite3_file* f, int* r) {
+  return Real(f)->pMethods->xCheckReservedLock(Real(f), r);
+}
+int ShimControl(sqlite3_file* f, int op, void* a) {
+  return Real(f)->pMethods->xFileControl(Real(f), op, a);
+}
+int ShimSector(sqlite3_file* f) {
+  return Real(f)->pMethods->xSectorSize(Real(f));
+}
+int ShimCaps(sqlite3_file* f) {
+  return Real(f)->pMethods->xDeviceCharacteristics(Real(f));
+}
 int ShimShmMap(sqlite3_file* f, int i, int s, int e, void volatile** p) {
   return Real(f)->pMethods->xShmMap(Real(f), i, s, e, p);
 }
-int ShimShmLock(sqlite3_file* f, int o, int n, int fl) { return Real(f)->pMethods->xShmLock(Real(f), o, n, fl); }
-void ShimShmBarrier(sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); }
-int ShimShmUnmap(sqlite3_file* f, int d) { return Real(f)->pMethods->xShmUnmap(Real(f), d); }
+int ShimShmLock(sqlite3_file* f, int o, int n, int fl) {
+  return Real(f)->pMethods->xShmLock(Real(f), o, n, fl);
+}
+void ShimShmBarrier(sqlite3_file* f) {
+  Real(f)->pMethods->xShmBarrier(Real(f));
+}
+int ShimShmUnmap(sqlite3_file* f, int d) {
+  return Real(f)->pMethods->xShmUnmap(Real(f), d);
+}
 int ShimFetch(sqlite3_file* f, sqlite3_int64 o, int n, void** p) {
   *p = nullptr;  // no memory mapping: every page goes through xRead
   (void)f, (void)o, (void)n;
   return SQLITE_OK;
 }
-int ShimUnfetch(sqlite3_file*, sqlite3_int64, void*) { return SQLITE_OK; }
+int ShimUnfetch(sqlite3_file*, sqlite3_int64, void*) {
+  return SQLITE_OK;
+}
 
 int ShimOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
   auto* shim = reinterpret_cast<ShimFile*>(file);
@@ -127,10 +155,10 @@ void InstallFaults() {
   sqlite3_initialize();
 
   g_base = sqlite3_vfs_find(nullptr);
-  g_io = {3,          ShimClose,   ShimRead,    ShimWrite,     ShimTruncate, ShimSync,
-          ShimFileSize, ShimLock,  ShimUnlock,  ShimCheck,     ShimControl,  ShimSector,
-          ShimCaps,   ShimShmMap,  ShimShmLock, ShimShmBarrier, ShimShmUnmap, ShimFetch,
-          ShimUnfetch};
+  g_io = {
+      3,           ShimClose,      ShimRead,     ShimWrite,   ShimTruncate, ShimSync, ShimFileSize,
+      ShimLock,    ShimUnlock,     ShimCheck,    ShimControl, ShimSector,   ShimCaps, ShimShmMap,
+      ShimShmLock, ShimShmBarrier, ShimShmUnmap, ShimFetch,   ShimUnfetch};
   g_vfs = *g_base;
   g_vfs.zName = "qorv_fault";
   g_vfs.szOsFile = sizeof(ShimFile);
@@ -202,7 +230,9 @@ class StoreFaultTest : public ::testing::Test {
     server_.reset();
   }
 
-  std::string Call(const std::string& body) { return qorv::server::HandleRequest(*session_, body).body; }
+  std::string Call(const std::string& body) {
+    return qorv::server::HandleRequest(*session_, body).body;
+  }
   std::string DbPath() { return server_->server().store().path(); }
 
   // Runs `change` with the Nth fault for N = 1, 2, ... until it runs clear; `undo`
@@ -271,14 +301,13 @@ const char kDeleteOrg[] = "nqsDeleteOrganization~~Sales~~0";
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, StoreFaultCases,
-    ::testing::Values(ChangeCase{"AddUserAllocations", Fault::kAllocation, kAddUser, kDeleteUser, ""},
-                      ChangeCase{"AddUserIo", Fault::kIo, kAddUser, kDeleteUser, ""},
-                      ChangeCase{"DeleteUserAllocations", Fault::kAllocation, kDeleteUser, kAddUser,
-                                 kAddUser},
-                      ChangeCase{"DeleteUserIo", Fault::kIo, kDeleteUser, kAddUser, kAddUser},
-                      ChangeCase{"AddOrganizationAllocations", Fault::kAllocation, kAddOrg,
-                                 kDeleteOrg, ""},
-                      ChangeCase{"AddOrganizationIo", Fault::kIo, kAddOrg, kDeleteOrg, ""}),
+    ::testing::Values(
+        ChangeCase{"AddUserAllocations", Fault::kAllocation, kAddUser, kDeleteUser, ""},
+        ChangeCase{"AddUserIo", Fault::kIo, kAddUser, kDeleteUser, ""},
+        ChangeCase{"DeleteUserAllocations", Fault::kAllocation, kDeleteUser, kAddUser, kAddUser},
+        ChangeCase{"DeleteUserIo", Fault::kIo, kDeleteUser, kAddUser, kAddUser},
+        ChangeCase{"AddOrganizationAllocations", Fault::kAllocation, kAddOrg, kDeleteOrg, ""},
+        ChangeCase{"AddOrganizationIo", Fault::kIo, kAddOrg, kDeleteOrg, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
