@@ -68,31 +68,31 @@ ScriptedPeer::~ScriptedPeer() {
 }
 
 ScriptedPeer& ScriptedPeer::ReadFrame() {
-  script_.push_back({Step::kReadFrame});
+  script_.emplace_back(Step::kReadFrame);
   return *this;
 }
 ScriptedPeer& ScriptedPeer::ReadRaw(size_t count) {
-  script_.push_back({Step::kReadRaw, count});
+  script_.emplace_back(Step::kReadRaw, count);
   return *this;
 }
 ScriptedPeer& ScriptedPeer::SendFrame(std::string_view body) {
-  script_.push_back({Step::kSend, 0, Frame(body)});
+  script_.emplace_back(Step::kSend, 0, Frame(body));
   return *this;
 }
 ScriptedPeer& ScriptedPeer::SendRaw(std::string_view bytes) {
-  script_.push_back({Step::kSend, 0, std::string(bytes)});
+  script_.emplace_back(Step::kSend, 0, std::string(bytes));
   return *this;
 }
 ScriptedPeer& ScriptedPeer::Run(std::function<void()> action) {
-  script_.push_back({Step::kRun, 0, {}, std::move(action)});
+  script_.emplace_back(Step::kRun, 0, std::string(), std::move(action));
   return *this;
 }
 ScriptedPeer& ScriptedPeer::WaitRelease() {
-  script_.push_back({Step::kWaitRelease});
+  script_.emplace_back(Step::kWaitRelease);
   return *this;
 }
 ScriptedPeer& ScriptedPeer::Close() {
-  script_.push_back({Step::kClose});
+  script_.emplace_back(Step::kClose);
   return *this;
 }
 

@@ -68,8 +68,11 @@ class ScriptedPeer {
 
  private:
   struct Step {
-    enum Kind { kReadFrame, kReadRaw, kSend, kRun, kWaitRelease, kClose } kind;
-    size_t count = 0;
+    enum Kind { kReadFrame, kReadRaw, kSend, kRun, kWaitRelease, kClose };
+    explicit Step(Kind k, size_t n = 0, std::string b = {}, std::function<void()> a = {})
+        : kind(k), count(n), bytes(std::move(b)), action(std::move(a)) {}
+    Kind kind;
+    size_t count;
     std::string bytes;
     std::function<void()> action;
   };
