@@ -44,7 +44,7 @@ bool NoConnections(TestServer& server) {
 void ExpectStillServing(TestServer& server) {
   TestClient client(server.port());
   EXPECT_EQ(client.Login(), "1");
-  EXPECT_EQ(client.Call("nqsGetNUsers", "0").substr(0, 1), "1");
+  EXPECT_EQ(client.Call("nqsGetNUsers").substr(0, 1), "1");
 }
 
 TEST(ClientVanishes, MidRequestFrame) {
@@ -86,7 +86,7 @@ TEST(ClientVanishes, MidLongOperation) {
     TestClient client(server.port());
     ASSERT_EQ(client.Login(), "1");
     ASSERT_EQ(client.Call("nqsAddNewUser", std::string("gone") + kAddUserFields), "1");
-    ASSERT_TRUE(client.SendFrame("nqsExportUser~~gone~~exported~~~~0"));
+    ASSERT_TRUE(client.SendFrame("nqsExportUser~~gone~~exported~~0"));
     std::string body;
     ASSERT_TRUE(client.ReadFrame(body));
     ASSERT_EQ(body.substr(0, 1), "1") << body;
@@ -217,10 +217,10 @@ TEST(ServerKilled, DuringABurstOfChanges) {
     for (const std::string& name : inDoubt) {
       std::string info = client.Call("nqsGetUserInfo", name);
       if (info.substr(0, 1) == "1") {
-        EXPECT_EQ(client.Call("nqsDeleteUser", name + "~~0").substr(0, 1), "1") << name;
+        EXPECT_EQ(client.Call("nqsDeleteUser", name).substr(0, 1), "1") << name;
       }
     }
-    std::string total = client.Call("nqsGetNUsers", "0");
+    std::string total = client.Call("nqsGetNUsers");
     EXPECT_EQ(total.substr(0, 1), "1") << total;
   }
   kill(again.pid, SIGTERM);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -259,13 +260,20 @@ class StoreFaultTest : public ::testing::Test {
       ASSERT_EQ(integrity, "ok");
       bool isApplied = delta == applied;
       ASSERT_TRUE(isApplied || delta.empty()) << "half applied; reply " << reply;
-      if (reply.substr(0, 1) == "1") ASSERT_TRUE(isApplied) << "answered 1 but not stored";
+      if (reply.substr(0, 1) == "1") {
+        ASSERT_TRUE(isApplied) << "answered 1 but not stored";
+      }
       // The server's connection still works afterwards.
-      ASSERT_EQ(Call("nqsGetNUsers~~0").substr(0, 1), "1") << "the store is stuck";
-      if (isApplied) ASSERT_EQ(Call(undo).substr(0, 1), "1");
+      ASSERT_EQ(Call("nqsGetNUsers").substr(0, 1), "1") << "the store is stuck";
+      if (isApplied) {
+        ASSERT_EQ(Call(undo).substr(0, 1), "1");
+      }
       if (!g_hit) {
         EXPECT_EQ(reply.substr(0, 1), "1");
-        return;  // ran without meeting the fault: every step has been tried
+        // Ran without meeting the fault: every step has been tried.
+        EXPECT_GT(n, 1) << "the change met no fault at all";
+        std::printf("%s: %ld fault points\n", change.c_str(), n - 1);
+        return;
       }
     }
     FAIL() << "the change never ran clear of the fault";
@@ -278,7 +286,7 @@ class StoreFaultTest : public ::testing::Test {
 };
 
 const char kAddUser[] = "nqsAddNewUser~~fault~~pw~~~~text~~0~~0~~0~~0~~0~~My Organization~~0";
-const char kDeleteUser[] = "nqsDeleteUser~~fault~~0";
+const char kDeleteUser[] = "nqsDeleteUser~~fault";
 
 struct ChangeCase {
   const char* name;
@@ -292,12 +300,14 @@ class StoreFaultCases : public StoreFaultTest, public ::testing::WithParamInterf
 
 TEST_P(StoreFaultCases, ChangeIsAllOrNothing) {
   const ChangeCase& c = GetParam();
-  if (c.setup[0] != '\0') ASSERT_EQ(Call(c.setup).substr(0, 1), "1");
+  if (c.setup[0] != '\0') {
+    ASSERT_EQ(Call(c.setup).substr(0, 1), "1");
+  }
   FailEveryStep(c.fault, c.change, c.undo);
 }
 
-const char kAddOrg[] = "nqsAddNewOrganization~~Sales~~~~0";
-const char kDeleteOrg[] = "nqsDeleteOrganization~~Sales~~0";
+const char kAddOrg[] = "nqsAddNewOrganization~~Sales~~My Organization";
+const char kDeleteOrg[] = "nqsDeleteOrganization~~Sales";
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, StoreFaultCases,
