@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "peers/server/store.h"
 #include "peers/server/tests/server_test_support.h"
 
 namespace qorv::server::testing {
@@ -188,26 +189,75 @@ TEST_F(FilesOpsTest, ServerComputerAnswers) {
   EXPECT_TRUE(install[1].ends_with("\\"));
 }
 
-TEST_F(FilesOpsTest, ConfigurationNamesAndCopies) {
+TEST_F(FilesOpsTest, ConfigurationNames) {
   EXPECT_EQ(client_.Call("nqsGetNextConfigFileName"), "1~~Config1.cfg~~1");
   EXPECT_TRUE(client_.Call("nqsSetDefaultConfigName", "Missing").starts_with("0~~"));
   std::vector<std::string> set = Fields(client_.Call("nqsSetDefaultConfigName", "Default"));
   ASSERT_EQ(set.size(), 2u);
   EXPECT_TRUE(set[1].ends_with("\\Default.cfg")) << set[1];
-  // Out to a file and back under another name.
-  EXPECT_EQ(client_.Call("nqsCopyConfigFromServer", "Default~~cfg\\Default.cfg~~1~~0"), "1");
-  EXPECT_TRUE(fs::exists(data_ / "Files/cfg/Default.cfg"));
-  EXPECT_TRUE(
-      client_.Call("nqsCopyConfigFromServer", "Default~~cfg\\Default.cfg~~0~~0").starts_with("0~~"))
-      << "an existing file is replaced only when asked";
-  EXPECT_EQ(client_.Call("nqsCopyConfigToServer", "Office~~cfg\\Default.cfg~~0~~0"), "1");
-  EXPECT_EQ(client_.Call("nqsGetNextConfigFileName"), "1~~Config1.cfg~~1");
-  EXPECT_EQ(client_.Call("nqsSetDefaultConfigName", "Office").substr(0, 3), "1~~");
-  EXPECT_TRUE(
-      client_.Call("nqsCopyConfigToServer", "Office~~cfg\\Default.cfg~~0~~0").starts_with("0~~"));
   std::vector<std::string> db = Fields(client_.Call("nqsGetNameOfUserDB", "alice"));
   ASSERT_EQ(db.size(), 2u);
   EXPECT_TRUE(db[1].ends_with("\\Users\\alice\\user.cdb")) << db[1];
+}
+
+// The rows of a configuration's values and save sets, as text, for comparing copies.
+std::string ConfigurationRows(Store& store, const std::string& name) {
+  Transaction tx(store);
+  std::string rows;
+  for (const char* sql :
+       {"SELECT grp || '/' || pos || '=' || value FROM client_config_values WHERE configuration = ?"
+        " ORDER BY grp, pos",
+        "SELECT name || '/' || type || '/' || m1 || '/' || m10 FROM client_save_sets"
+        " WHERE configuration = ? ORDER BY name",
+        "SELECT save_set || '/' || list || '/' || pos || '/' || f1 || '/' || f5"
+        " FROM client_save_set_entries WHERE configuration = ? ORDER BY save_set, list, pos"}) {
+    Statement read = tx.Prepare(sql);
+    read.Bind(name);
+    while (read.Step()) rows += read.Text(0) + "\n";
+  }
+  tx.Commit();
+  return rows;
+}
+
+TEST_F(FilesOpsTest, ConfigurationsAndBackupSetsCopiedThroughFiles) {
+  {
+    Transaction tx(server_.server().store());
+    tx.Exec("INSERT INTO client_config_values VALUES ('Default', 'schedules', 0, '7')");
+    tx.Exec("INSERT INTO client_config_values VALUES ('Default', 'protocols', 1, 'a\tb\\c\nd')");
+    tx.Exec(
+        "INSERT INTO client_save_sets(configuration, name, type, m1, m10)"
+        " VALUES ('Default', 'Documents', 2, 5, 9)");
+    tx.Exec(
+        "INSERT INTO client_save_set_entries(configuration, save_set, list, pos, f1, f5)"
+        " VALUES ('Default', 'Documents', 'files_paths', 0, 'C:\\Docs', 'x')");
+    tx.Commit();
+  }
+  std::string original = ConfigurationRows(server_.server().store(), "Default");
+  ASSERT_FALSE(original.empty());
+
+  EXPECT_EQ(client_.Call("nqsCopyConfigFromServer", "Default~~cfg\\Default.qcp~~1~~1"), "1");
+  EXPECT_TRUE(fs::exists(data_ / "Files/cfg/Default.qcp"));
+  EXPECT_TRUE(
+      client_.Call("nqsCopyConfigFromServer", "Default~~cfg\\Default.qcp~~0~~1").starts_with("0~~"))
+      << "an existing file is replaced only when asked";
+  EXPECT_EQ(client_.Call("nqsCopyConfigToServer", "Office~~cfg\\Default.qcp~~0~~0"), "1");
+  EXPECT_EQ(ConfigurationRows(server_.server().store(), "Office"), original);
+  EXPECT_TRUE(
+      client_.Call("nqsCopyConfigToServer", "Office~~cfg\\Default.qcp~~0~~0").starts_with("0~~"))
+      << "an existing configuration is replaced only when asked";
+  EXPECT_EQ(client_.Call("nqsCopyConfigToServer", "Office~~cfg\\Default.qcp~~1~~0"), "1");
+  EXPECT_EQ(ConfigurationRows(server_.server().store(), "Office"), original);
+
+  // One backup set alone, into another configuration under a new name.
+  EXPECT_TRUE(client_.Call("nqsCopyBSFromServer", "Documents~~set.qcp~~0~~0").starts_with("0~~"))
+      << "the set is in two configurations now";
+  EXPECT_EQ(client_.Call("nqsCopyBSFromServer", "Default\\Documents~~set.qcp~~0~~0"), "1");
+  EXPECT_EQ(client_.Call("nqsCopyBSToServer", "Office\\Papers~~set.qcp~~0~~0"), "1");
+  std::string office = ConfigurationRows(server_.server().store(), "Office");
+  EXPECT_NE(office.find("Papers/2/5/9"), std::string::npos) << office;
+  EXPECT_NE(office.find("Papers/files_paths/0/C:\\Docs/x"), std::string::npos) << office;
+  EXPECT_TRUE(client_.Call("nqsCopyBSToServer", "Nowhere~~set.qcp~~0~~0").starts_with("0~~"));
+  EXPECT_TRUE(client_.Call("nqsCopyBSFromServer", "Default\\None~~x.qcp~~0~~0").starts_with("0~~"));
 }
 
 }  // namespace
