@@ -62,6 +62,10 @@ sandboxed() {
     exec "$@"' sh "$writable" "$@"
 }
 SANDBOXED_TARGETS=" server_dispatch_fuzz "
+# Without mount namespaces (an unprivileged container) those targets are skipped with a
+# notice, unless FUZZ_REQUIRE_SANDBOX=1 makes that a failure.
+sandbox_ok=1
+unshare -m true 2>/dev/null || sandbox_ok=0
 
 summary="$BUILD/fuzz/summary.txt"
 : >"$summary"
@@ -82,6 +86,11 @@ while read -r name seeds dict; do
   [ -d "$seeds" ] && args+=("$seeds")
   echo "== $name (${SECONDS_EACH}s)"
   start=$(date +%s)
+  if [[ "$SANDBOXED_TARGETS" == *" $name "* ]] && [ "$sandbox_ok" = 0 ]; then
+    echo "$name: SKIPPED (no mount namespace for its sandbox)" | tee -a "$summary"
+    [ "${FUZZ_REQUIRE_SANDBOX:-0}" = 1 ] && failed+=("$name")
+    continue
+  fi
   if [[ "$SANDBOXED_TARGETS" == *" $name "* ]]; then
     TMPDIR="$scratch" sandboxed "$work $artifacts $scratch" "$bin" "${args[@]}" >"$log" 2>&1
   else
