@@ -184,5 +184,13 @@ TEST_F(FrameTest, StopKeepsTheCacheWhileConnectionsAreOpen) {
   EXPECT_EQ(second.frames()[1], "nqcInitSpecialFolderNames");
 }
 
+TEST_F(FrameTest, LostConnectionReachesTheCaller) {
+  ScriptedPeer peer;
+  AnswerVersion(peer, "6.0").ReadFrame().Close();
+  ConnectDescr* cd = Connect(peer);
+  ASSERT_NE(cd, nullptr);
+  EXPECT_THROW(nqcReadConfigInfo(cd, "Default"), NqrConnectionLost);
+}
+
 }  // namespace
 }  // namespace clientstub_test
