@@ -98,6 +98,33 @@ TEST(ServerProgram, AddAdminRegisterServeAndStop) {
   EXPECT_EQ(Wait(server), 0);
 }
 
+TEST(ServerProgram, AcknowledgedChangesSurviveAKill) {
+  TempDir temp;
+  std::string data = temp.path() + "/data";
+  Child add = Start({"--data", data, "--add-admin", "admin", "secret"});
+  ASSERT_EQ(Wait(add), 0);
+  Child server = Start({"--data", data, "--port", "0", "--bind", "127.0.0.1"});
+  std::string line = Line(server);
+  ASSERT_TRUE(line.starts_with("QorvServer listening on port ")) << line;
+  {
+    TestClient client(std::stoi(line.substr(29)));
+    ASSERT_EQ(client.Login(), "1");
+    ASSERT_EQ(client.Call("nqsAddNewOrganization", "Sales~~My Organization"), "1");
+    ASSERT_EQ(client.Call("nqsAddNewUser", "alice~~pw~~Default~~~~17~~1~~0~~0~~0~~Sales~~1024"),
+              "1");
+    kill(server.pid, SIGKILL);  // no chance to close anything
+    EXPECT_EQ(Wait(server), 128 + SIGKILL);
+  }
+  Child again = Start({"--data", data, "--port", "0", "--bind", "127.0.0.1"});
+  line = Line(again);
+  ASSERT_TRUE(line.starts_with("QorvServer listening on port ")) << line;
+  TestClient client(std::stoi(line.substr(29)));
+  ASSERT_EQ(client.Login(), "1");
+  EXPECT_EQ(client.Call("nqsGetTreeList", "0"), "1~~My Organization~~1~~Sales~~17~~alice~~34");
+  kill(again.pid, SIGINT);
+  EXPECT_EQ(Wait(again), 0);
+}
+
 TEST(ServerProgram, BadCommandLinesExitWithUsage) {
   TempDir temp;
   const std::vector<std::vector<std::string>> kBad = {
