@@ -16,7 +16,7 @@ set -uo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${TSAN_BUILD_DIR:-$ROOT/build-tsan}"
 JOBS="${TSAN_JOBS:-2}"
-TESTS="${TSAN_TESTS:-notifier_test notifier_cli_test server_concurrency_test server_events_test server_deployment_test fault_client_cut}"
+TESTS="${TSAN_TESTS:-notifier_test notifier_cli_test server_concurrency_test server_events_test server_deployment_test fault_client_cut fault_server_connections}"
 CC_="${TSAN_CC:-clang}"
 CXX_="${TSAN_CXX:-clang++}"
 
