@@ -20,11 +20,12 @@ TESTS="${TSAN_TESTS:-notifier_test notifier_cli_test server_concurrency_test ser
 CC_="${TSAN_CC:-clang}"
 CXX_="${TSAN_CXX:-clang++}"
 
+mkdir -p "$BUILD"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja \
   -DCMAKE_C_COMPILER="$CC_" -DCMAKE_CXX_COMPILER="$CXX_" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQORV_TSAN=ON -DQORV_BENCH=OFF \
   "-DQORV_ONLY=platform;common;resources;trace;transport;peers/server;tests" \
-  >"$BUILD.configure.log" 2>&1 || { cat "$BUILD.configure.log"; echo "tsan.sh: configure failed" >&2; exit 2; }
+  >"$BUILD/configure.log" 2>&1 || { cat "$BUILD/configure.log"; echo "tsan.sh: configure failed" >&2; exit 2; }
 
 # Build what exists of the set (a component may not be in this checkout yet).
 targets=()
