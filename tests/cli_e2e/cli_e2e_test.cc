@@ -264,11 +264,6 @@ TEST_F(CliE2eTest, MoveUserBetweenServersWithProgress) {
   const ProcessResult r = OnServer({"MoveUser", "jim", "-d", "localhost",
                                     std::to_string(destination.port()), "admin", "secret"});
   ASSERT_TRUE(r.out.starts_with("Move User:jim from:127.0.0.1 to: localhost\n")) << r.out;
-  if (r.out.find("credentials for localhost are not available") != std::string::npos) {
-    // The server refuses the export when its login keeps no credentials for the
-    // target; the program's side of the move is covered by the wire tests.
-    GTEST_SKIP() << "QorvServer keeps no login credentials for moves: " << r.out;
-  }
   EXPECT_EQ(r.exitCode, 1) << r.out;
   const bool aFirst = r.out.find("a.bin") < r.out.find("b.bin");
   const std::string first = aFirst ? "a.bin" : "b.bin";

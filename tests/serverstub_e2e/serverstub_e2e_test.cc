@@ -255,9 +255,6 @@ TEST_F(StubE2eTest, UserExportedToSecondServerWithDisplayCallbacks) {
   g_displayCalls = 0;
   int moved = nqsExportUserToServer(cd_, "carol", "", "My Organization", "127.0.0.1", target.port(),
                                     0, CountDisplay);
-  if (moved == 0 && std::strstr(nqsGetLastError(), "credentials") != nullptr) {
-    GTEST_SKIP() << "this server build keeps no login credentials for moves: " << nqsGetLastError();
-  }
   ASSERT_EQ(moved, 1) << nqsGetLastError();
   EXPECT_GT(g_displayCalls, 0);
   UserInfo u;

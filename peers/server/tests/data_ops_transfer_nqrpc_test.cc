@@ -152,10 +152,6 @@ TEST_F(TransferTest, MoveToAnotherServerLeavesTheSourceUserInactive) {
   Connect(source_);
   int call = nqrCall(cd_, "nqsExportUserToServer", "%s~~%s~~%s~~%s~~%d~~%d", "alice", "", "Moved",
                      "127.0.0.1", target_.port(), 0);
-  if (call == 0 && std::string(nqrGetLastErrorC(cd_)).find("credentials") != std::string::npos) {
-    GTEST_SKIP() << "this server build keeps no login credentials for moves: "
-                 << nqrGetLastErrorC(cd_);
-  }
   ASSERT_EQ(call, 1) << nqrGetLastErrorC(cd_);
   ASSERT_EQ(nqrGetDisplayResponse(cd_, RecordProgress), 1) << nqrGetLastErrorC(cd_);
   EXPECT_EQ(progress_.front().code, 0);
