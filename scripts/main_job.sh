@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job: builds what is missing, starts the reference server QorvServer on a
 # fresh embedded (SQLite) store with an administrator, and administers it through
-# QorvServerCLI: an organization, users, a move between organizations. Everything it
+# QorvServerCLI: organizations, users, a move between organizations, a command file
+# and a move of a user to a second server. Everything it
 # creates lives under build/main-job; the server is stopped at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,17 +30,23 @@ cli_run() {  # prints the command, runs it, shows its exit code (1 = completed)
 say "Creating the store and the administrator 'admin'"
 "$server" --data "$data" --add-admin admin 'Secret#1'
 
+start_server() {  # <data dir> <log name>; sets $started_pid and $started_port
+  "$server" --data "$1" --port 0 "${@:3}" >"$work/$2.out" 2>"$work/$2.err" &
+  started_pid=$!
+  started_port=""
+  for _ in $(seq 1 100); do
+    started_port=$(sed -n 's/^QorvServer listening on port \([0-9]*\).*/\1/p' "$work/$2.out" | head -1)
+    [[ -n "$started_port" ]] && return 0
+    sleep 0.1
+  done
+  echo "QorvServer did not start:"; cat "$work/$2.err"; exit 1
+}
+pids=()
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; true' EXIT
+
 say "Starting QorvServer (embedded SQLite store in $data)"
-"$server" --data "$data" --port 0 --register >"$work/server.out" 2>"$work/server.err" &
-server_pid=$!
-trap 'kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null || true' EXIT
-port=""
-for _ in $(seq 1 100); do
-  port=$(sed -n 's/^QorvServer listening on port \([0-9]*\).*/\1/p' "$work/server.out" | head -1)
-  [[ -n "$port" ]] && break
-  sleep 0.1
-done
-[[ -n "$port" ]] || { echo "QorvServer did not start:"; cat "$work/server.err"; exit 1; }
+start_server "$data" server --register
+pids+=("$started_pid"); port=$started_port
 echo "QorvServer answers on port $port"
 
 login=(-s 127.0.0.1 "$port" -l admin 'Secret#1')
@@ -74,7 +81,15 @@ FROM tree;
 SELECT time, description FROM messagelog ORDER BY id DESC LIMIT 8;
 SQL
 
-say "Stopping QorvServer"
-kill -TERM "$server_pid"; wait "$server_pid" || true
+say "Moving bob with his data to a second QorvServer"
+"$server" --data "$work/data2" --add-admin admin 'Secret#1'
+start_server "$work/data2" server2
+pids+=("$started_pid"); port2=$started_port
+echo "The second QorvServer answers on port $port2"
+cli_run MoveUser bob "${login[@]}" -d localhost "$port2" admin 'Secret#1'
+echo "Users on the second server: $(sqlite3 -readonly "$work/data2/QorvServer.db" 'SELECT group_concat(name, ", ") FROM users')"
+
+say "Stopping the servers"
+for p in "${pids[@]}"; do kill -TERM "$p"; wait "$p" || true; done
 trap - EXIT
 echo "Done."
