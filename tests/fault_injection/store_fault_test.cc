@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "peers/server/request.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
+#include "peers/server/store.h"
 #include "peers/server/tests/server_test_support.h"
 
 namespace {
@@ -319,5 +321,50 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"AddOrganizationAllocations", Fault::kAllocation, kAddOrg, kDeleteOrg, ""},
         ChangeCase{"AddOrganizationIo", Fault::kIo, kAddOrg, kDeleteOrg, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Creating the store (every family's schema steps) under the same faults: whatever step
+// fails, opening the file again without faults must work and find it whole.
+class StoreOpenFault : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(StoreOpenFault, ReopensCleanAfterAFailedCreation) {
+  InstallFaults();
+  qorv::server::testing::TempDir temp;
+  // Creation makes thousands of allocations, each tried with two opens: every point up
+  // to 100, then every 13th (QORV_FAULT_STRIDE=1 tries them all, in about 7 minutes).
+  const char* strideText = std::getenv("QORV_FAULT_STRIDE");
+  const long stride =
+      strideText != nullptr && std::atol(strideText) > 0 ? std::atol(strideText) : 13;
+  for (long n = 1; n < 100000; n += n < 100 ? 1 : stride) {
+    SCOPED_TRACE("fault at operation " + std::to_string(n));
+    std::string path = temp.path() + "/open" + std::to_string(n) + ".db";
+    std::string error;
+    g_kind = GetParam();
+    g_hit = false;
+    g_countdown = n;
+    g_armed = true;
+    std::unique_ptr<qorv::server::Store> store = qorv::server::Store::Open(path, error);
+    g_armed = false;
+    bool hit = g_hit;
+    store.reset();
+    std::unique_ptr<qorv::server::Store> again = qorv::server::Store::Open(path, error);
+    ASSERT_NE(again, nullptr) << error;
+    again.reset();
+    std::string integrity;
+    RowCounts(path, integrity);
+    ASSERT_EQ(integrity, "ok");
+    if (!hit) {
+      EXPECT_GT(n, 1) << "creating the store met no fault at all";
+      std::printf("store creation: ran clear at operation %ld\n", n);
+      return;
+    }
+  }
+  FAIL() << "creating the store never ran clear of the fault";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, StoreOpenFault, ::testing::Values(Fault::kAllocation, Fault::kIo),
+                         [](const auto& info) {
+                           return std::string(info.param == Fault::kAllocation ? "Allocations"
+                                                                               : "Io");
+                         });
 
 }  // namespace
