@@ -22,24 +22,24 @@ class Output {
     out_[length_] = '\0';
   }
 
-  // Formats one conversion (`spec` alone, with its '*' values) at the end. A string
+  // Formats one conversion (`piece` alone, with its '*' values) at the end. A string
   // conversion gets its '%' characters replaced.
   template <typename T>
-  void Convert(const char* spec, const int* stars, int starCount, T value, bool isString) {
+  void Convert(const char* piece, const int* stars, int starCount, T value, bool isString) {
     char* at = out_ + length_;
     int n = -1;
-    // The spec was taken apart and checked by the caller; its values match it.
+    // The piece was taken apart and checked by the caller; its values match it.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
     switch (starCount) {
       case 0:
-        n = snprintf(at, Room(), spec, value);
+        n = snprintf(at, Room(), piece, value);
         break;
       case 1:
-        n = snprintf(at, Room(), spec, stars[0], value);
+        n = snprintf(at, Room(), piece, stars[0], value);
         break;
       default:
-        n = snprintf(at, Room(), spec, stars[0], stars[1], value);
+        n = snprintf(at, Room(), piece, stars[0], stars[1], value);
         break;
     }
 #pragma GCC diagnostic pop
@@ -174,52 +174,52 @@ class Formatter {
     }
     ++p;
 
-    char spec[64];
-    size_t specLength = static_cast<size_t>(p - start);
-    bool specFits = specLength < sizeof spec;
-    if (specFits) {
-      memcpy(spec, start, specLength);
-      spec[specLength] = '\0';
+    char piece[64];
+    size_t pieceLength = static_cast<size_t>(p - start);
+    bool pieceFits = pieceLength < sizeof piece;
+    if (pieceFits) {
+      memcpy(piece, start, pieceLength);
+      piece[pieceLength] = '\0';
     } else {
       // Only absurd widths get here: the value is still taken so the next
       // conversions stay in step, but written as its bare conversion.
-      spec[0] = '%';
-      spec[1] = conversion;
-      spec[2] = '\0';
+      piece[0] = '%';
+      piece[1] = conversion;
+      piece[2] = '\0';
       starCount = 0;
     }
-    Dispatch(spec, stars, starCount, length, conversion, start, p);
+    Dispatch(piece, stars, starCount, length, conversion, start, p);
     return p;
   }
 
   template <typename T>
-  void Put(const char* spec, const int* stars, int starCount, T value, bool isString = false) {
-    out_.Convert(spec, stars, starCount, value, isString);
+  void Put(const char* piece, const int* stars, int starCount, T value, bool isString = false) {
+    out_.Convert(piece, stars, starCount, value, isString);
   }
 
-  void Dispatch(const char* spec, const int* stars, int starCount, Length length, char conversion,
+  void Dispatch(const char* piece, const int* stars, int starCount, Length length, char conversion,
                 const char* start, const char* end) {
     switch (conversion) {
       case 'd':
       case 'i':
         switch (length) {
           case Length::kLong:
-            Put(spec, stars, starCount, va_arg(args_, long));
+            Put(piece, stars, starCount, va_arg(args_, long));
             break;
           case Length::kLongLong:
-            Put(spec, stars, starCount, va_arg(args_, long long));
+            Put(piece, stars, starCount, va_arg(args_, long long));
             break;
           case Length::kIntMax:
-            Put(spec, stars, starCount, va_arg(args_, intmax_t));
+            Put(piece, stars, starCount, va_arg(args_, intmax_t));
             break;
           case Length::kSize:
-            Put(spec, stars, starCount, va_arg(args_, ssize_t));
+            Put(piece, stars, starCount, va_arg(args_, ssize_t));
             break;
           case Length::kPtrDiff:
-            Put(spec, stars, starCount, va_arg(args_, ptrdiff_t));
+            Put(piece, stars, starCount, va_arg(args_, ptrdiff_t));
             break;
           default:
-            Put(spec, stars, starCount, va_arg(args_, int));
+            Put(piece, stars, starCount, va_arg(args_, int));
             break;
         }
         break;
@@ -229,41 +229,41 @@ class Formatter {
       case 'X':
         switch (length) {
           case Length::kLong:
-            Put(spec, stars, starCount, va_arg(args_, unsigned long));
+            Put(piece, stars, starCount, va_arg(args_, unsigned long));
             break;
           case Length::kLongLong:
-            Put(spec, stars, starCount, va_arg(args_, unsigned long long));
+            Put(piece, stars, starCount, va_arg(args_, unsigned long long));
             break;
           case Length::kIntMax:
-            Put(spec, stars, starCount, va_arg(args_, uintmax_t));
+            Put(piece, stars, starCount, va_arg(args_, uintmax_t));
             break;
           case Length::kSize:
-            Put(spec, stars, starCount, va_arg(args_, size_t));
+            Put(piece, stars, starCount, va_arg(args_, size_t));
             break;
           case Length::kPtrDiff:
-            Put(spec, stars, starCount, va_arg(args_, ptrdiff_t));
+            Put(piece, stars, starCount, va_arg(args_, ptrdiff_t));
             break;
           default:
-            Put(spec, stars, starCount, va_arg(args_, unsigned));
+            Put(piece, stars, starCount, va_arg(args_, unsigned));
             break;
         }
         break;
       case 'c':
         if (length == Length::kLong) {
-          Put(spec, stars, starCount, va_arg(args_, wint_t));
+          Put(piece, stars, starCount, va_arg(args_, wint_t));
         } else {
-          Put(spec, stars, starCount, va_arg(args_, int));
+          Put(piece, stars, starCount, va_arg(args_, int));
         }
         break;
       case 's':
         if (length == Length::kLong) {
-          Put(spec, stars, starCount, va_arg(args_, const wchar_t*), true);
+          Put(piece, stars, starCount, va_arg(args_, const wchar_t*), true);
         } else {
-          Put(spec, stars, starCount, va_arg(args_, const char*), true);
+          Put(piece, stars, starCount, va_arg(args_, const char*), true);
         }
         break;
       case 'p':
-        Put(spec, stars, starCount, va_arg(args_, void*));
+        Put(piece, stars, starCount, va_arg(args_, void*));
         break;
       case 'e':
       case 'E':
@@ -274,9 +274,9 @@ class Formatter {
       case 'a':
       case 'A':
         if (length == Length::kLongDouble) {
-          Put(spec, stars, starCount, va_arg(args_, long double));
+          Put(piece, stars, starCount, va_arg(args_, long double));
         } else {
-          Put(spec, stars, starCount, va_arg(args_, double));
+          Put(piece, stars, starCount, va_arg(args_, double));
         }
         break;
       case 'n':  // never written through: a trace line must not store into memory
