@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "clientstub/nqclient.h"
-#include "tests/clientstub_e2e/server_process.h"
+#include "tests/support/server_process.h"
 
 namespace clientstub_e2e {
 namespace {
 
 namespace fs = std::filesystem;
+using qorv_test::ServerProcess;
 
 enum class Generation { kNewest, kIntermediate, kOldest };
 

@@ -13,12 +13,13 @@
 
 #include "platform/paths.h"
 #include "serverstub/nqserver.h"
-#include "tests/serverstub_e2e/server_process.h"
+#include "tests/support/server_process.h"
 
 namespace serverstub_e2e {
 namespace {
 
 namespace fs = std::filesystem;
+using qorv_test::ServerProcess;
 
 class StubE2eTest : public ::testing::Test {
  protected:
