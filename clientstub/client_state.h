@@ -5,6 +5,7 @@
 #include <string>
 
 #include "transport/nqrpc.h"
+#include "transport/reply_fields.h"
 
 namespace clientstub {
 
@@ -35,22 +36,8 @@ enum class Format { kOldest, kIntermediate, kNewest };
 // "1.1" exactly: oldest; beginning with "11.0": intermediate; anything else: newest.
 Format ServerFormat(ConnectDescr* cd);
 
-// Reads the fields of `cd`'s current reply in order. The first missing field ends the
-// reading: later reads do nothing and ok() is false. Texts are cut to their buffer;
-// a null output reads the field and drops it.
-class Reply {
- public:
-  explicit Reply(ConnectDescr* cd, bool ok = true) : cd_(cd), ok_(ok) {}
-  Reply& Text(char* out, int size = kTextSize);
-  Reply& Int(int* out);
-  Reply& Long(long* out);
-  Reply& ULong(unsigned long* out);
-  bool ok() const { return ok_; }
-
- private:
-  ConnectDescr* cd_;
-  bool ok_;
-};
+// Reads the result fields of a reply in order (see transport/reply_fields.h).
+using Reply = nqrpc::ReplyFields;
 
 // 1 when `ok`; otherwise the transport's error text of `cd` becomes the last-error
 // text and 0.

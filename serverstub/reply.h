@@ -5,29 +5,12 @@
 
 #include "serverstub/stub_state.h"
 #include "transport/nqrpc.h"
+#include "transport/reply_fields.h"
 
 namespace serverstub {
 
-// Reads the fields of `cd`'s current reply in order into the caller's outputs. The
-// first missing field ends the reading: later reads do nothing and ok() is false.
-// Texts are cut to the buffer size. A null output reads the field and drops it.
-class Reply {
- public:
-  explicit Reply(ConnectDescr* cd, bool ok = true) : cd_(cd), ok_(ok) {}
-
-  Reply& Text(char* out, int size = kTextSize);
-  Reply& Int(int* out);
-  Reply& ULong(unsigned long* out);
-  // An int field stored in an unsigned long as a 32-bit value (the product's
-  // unsigned long is 32 bits wide).
-  Reply& IntAsULong(unsigned long* out);
-
-  bool ok() const { return ok_; }
-
- private:
-  ConnectDescr* cd_;
-  bool ok_;
-};
+// Reads the result fields of a reply in order (see transport/reply_fields.h).
+using Reply = nqrpc::ReplyFields;
 
 // `ok` as the int result of a 1/0 call; on failure the transport's error text of `cd`
 // becomes the last-error text.
