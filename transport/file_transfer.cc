@@ -29,7 +29,8 @@ namespace {
 
 constexpr size_t kCrcPiece = 16384;
 constexpr size_t kUploadPiece = 65536;
-constexpr size_t kDownloadPiece = 32768;
+// Fewer, larger reads and writes: 256 KiB measured faster than 32 KiB on loopback.
+constexpr size_t kDownloadPiece = 262144;
 constexpr int kMaxTransmissions = 3;
 constexpr size_t kOutPathSize = 260;
 
