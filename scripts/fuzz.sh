@@ -29,13 +29,14 @@ if ! command -v clang++ >/dev/null; then
 fi
 
 SAN="-fsanitize=fuzzer-no-link"
+mkdir -p "$BUILD"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQORV_FUZZ=ON -DQORV_SANITIZE=ON -DQORV_BENCH=OFF \
   "-DCMAKE_C_FLAGS=$SAN" "-DCMAKE_CXX_FLAGS=$SAN" \
-  "-DQORV_ONLY=platform;common;resources;trace;transport;peers/server;serverstub;cli;fuzz" \
-  >"$BUILD.configure.log" 2>&1 || { cat "$BUILD.configure.log"; echo "fuzz.sh: configure failed" >&2; exit 2; }
+  "-DQORV_ONLY=platform;common;resources;trace;transport;peers/server;serverstub;clientstub;cli;fuzz" \
+  >"$BUILD/configure.log" 2>&1 || { cat "$BUILD/configure.log"; echo "fuzz.sh: configure failed" >&2; exit 2; }
 ninja -C "$BUILD" -j"$JOBS" fuzz_all || { echo "fuzz.sh: build failed" >&2; exit 2; }
 
 LIST="$BUILD/fuzz/targets.txt"
