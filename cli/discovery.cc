@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "cli/line_splitter.h"
-#include "cli/socket_probe.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "transport/nqrpc.h"
@@ -46,10 +45,10 @@ std::string Column16(const std::string& name) {
 }
 
 // Looks for the reply to "nqsGetComputerName" without blocking on the socket.
-bool ReplyArrives(ConnectDescr* cd, int socket) {
+bool ReplyArrives(ConnectDescr* cd) {
   nqrSendMessageC("nqsGetComputerName", cd);
   for (int look = 0; look < kReplyLooks; ++look) {
-    if (BytesWaiting(socket) > 0) {
+    if (nqrGetPendingBytes(cd) > 0) {
       std::vector<char> reply(kReplyBufferSize);
       return nqrReceiveMessageN(reply.data(), kReplyBufferSize, cd) != 0;
     }
@@ -74,7 +73,6 @@ bool ProbeServer(const std::string& name, int port, std::ostream& out) {
   }
   out << " ... ping OK" << std::flush;
 
-  const std::set<int> before = OpenSockets();
   ConnectDescr* cd = nqrConnect(name.c_str(), port);
   if (cd == nullptr) {
     out << " ... Connect failed" << std::endl;
@@ -98,7 +96,7 @@ bool ProbeServer(const std::string& name, int port, std::ostream& out) {
 
   bool answered = false;
   try {
-    answered = ReplyArrives(cd, NewSocketTo(before, port));
+    answered = ReplyArrives(cd);
   } catch (const NqrConnectionLost&) {
     answered = false;
   }

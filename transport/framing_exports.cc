@@ -1,4 +1,6 @@
 // The framed and raw send/receive entry points.
+#include <sys/ioctl.h>
+
 #include <cstring>
 #include <string>
 
@@ -63,4 +65,11 @@ extern "C" void nqrSendMessageBin(const void* data, int len, ConnectDescr* cd) {
   } catch (const NqrpcException& failure) {
     HandleSocketFailure(failure);
   }
+}
+
+extern "C" int nqrGetPendingBytes(ConnectDescr* cd) {
+  if (!IsValid(cd)) return 0;
+  int waiting = 0;
+  if (::ioctl(cd->requestSocket, FIONREAD, &waiting) != 0) return 0;
+  return waiting;
 }

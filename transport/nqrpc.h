@@ -110,6 +110,11 @@ NQR_EXPORT int nqrReceiveMessageN(char* dst, int size, ConnectDescr* cd);
 // Sends `len` raw bytes without a frame; len <= 0 sends nothing.
 NQR_EXPORT void nqrSendMessageBin(const void* data, int len, ConnectDescr* cd);
 
+// The number of bytes waiting to be read on the request socket, without blocking
+// (the readiness query discovery polls with). 0 for an unlisted descriptor or when
+// the socket cannot be asked.
+NQR_EXPORT int nqrGetPendingBytes(ConnectDescr* cd);
+
 // Responder queries: this client never runs a responder, so 0 and null.
 NQR_EXPORT int nqrIsThreadRunning(int threadId);
 NQR_EXPORT void* nqrGetConnectionParams(unsigned id);

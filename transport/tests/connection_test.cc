@@ -1,9 +1,11 @@
 // Connections, framing and the argument getters, against a scripted peer.
 #include "transport/nqrpc.h"
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/messages.h"
@@ -188,6 +190,28 @@ TEST_F(ConnectionTest, BoundedReceiveCutsTheBody) {
   char rest[16];
   EXPECT_EQ(nqrReceiveMessageN(rest, sizeof rest, cd), 1);
   EXPECT_STREQ(rest, "next");  // the cut body was still read whole
+}
+
+TEST_F(ConnectionTest, PendingBytesShowAWaitingReplyWithoutReadingIt) {
+  ScriptedPeer peer;
+  AnswerVersion(peer).ReadFrame().SendFrame("1~~PC").WaitRelease();
+  peer.Start();
+  ConnectDescr* cd = Connect(peer);
+  ASSERT_NE(cd, nullptr);
+  EXPECT_EQ(nqrGetPendingBytes(cd), 0);
+  nqrSendMessageC("nqsGetComputerName", cd);
+  int waiting = 0;
+  for (int look = 0; look < 200 && waiting == 0; ++look) {
+    waiting = nqrGetPendingBytes(cd);
+    if (waiting == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(waiting, 15);  // ten header digits and "1~~PC", still unread
+  char reply[16];
+  EXPECT_EQ(nqrReceiveMessageN(reply, sizeof reply, cd), 1);
+  EXPECT_STREQ(reply, "1~~PC");
+  EXPECT_EQ(nqrGetPendingBytes(reinterpret_cast<ConnectDescr*>(0x1234)), 0);
+  peer.Release();
+  nqrDisconnect(cd);
 }
 
 TEST_F(ConnectionTest, InvalidDescriptorReceivesEmptyText) {

@@ -33,6 +33,7 @@ TEST_F(ExportsTest, EveryEntryPointIsExported) {
                           "nqrReceiveMessageC",
                           "nqrReceiveMessageN",
                           "nqrSendMessageBin",
+                          "nqrGetPendingBytes",
                           "nqrIsThreadRunning",
                           "nqrGetConnectionParams",
                           "nqrTerminateResponder",
