@@ -30,3 +30,11 @@ function(qorv_shared_library target output_name)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${output_name})
   target_compile_definitions(${target} PRIVATE QORV_BUILDING_${target})
 endfunction()
+
+# qorv_no_undefined(<shared library>): refuse unresolved symbols at link time, except
+# in sanitizer builds, whose runtimes clang links into programs only.
+function(qorv_no_undefined target)
+  if(NOT QORV_SANITIZE AND NOT QORV_TSAN)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+endfunction()

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the normal build,
-# then the same tests under AddressSanitizer + UndefinedBehaviorSanitizer.
-# QORV_SKIP_SANITIZERS=1 runs the normal build only.
+# the same tests under AddressSanitizer + UndefinedBehaviorSanitizer, the threaded
+# tests under ThreadSanitizer, and every fuzz target for a bounded time.
+# QORV_SKIP_SANITIZERS=1 runs the normal build only; FUZZ_SECONDS sets the time of
+# each fuzz target (30 here).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -23,5 +25,11 @@ if [[ "${QORV_SKIP_SANITIZERS:-0}" != 1 ]]; then
   echo "== ASan + UBSan =="
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DQORV_SANITIZE=ON -DQORV_BENCH=OFF
+
+  echo "== ThreadSanitizer: notifier and multi-connection tests =="
+  scripts/tsan.sh
+
+  echo "== Fuzzing =="
+  FUZZ_SECONDS="${FUZZ_SECONDS:-30}" scripts/fuzz.sh
 fi
 echo "All tests passed."
