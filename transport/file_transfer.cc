@@ -7,12 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/errors.h"
@@ -50,6 +52,12 @@ class File {
   void Reset(int fd) {
     Close();
     fd_ = fd;
+  }
+  // Gives up ownership of the descriptor.
+  int Release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
   }
 
  private:
@@ -161,6 +169,48 @@ int Upload(ConnectDescr* cd, int destination, const char* localPath, const char*
   }
 }
 
+// The file a download is written to until its checksum is right: beside the
+// destination, so the final rename stays on one file system. Removed when the
+// download does not complete, so a failed download neither leaves a partial file
+// under the destination's name nor destroys the file that was there.
+class PartialFile {
+ public:
+  explicit PartialFile(std::string destination)
+      : destination_(std::move(destination)),
+        path_(destination_ + ".part-" + std::to_string(::getpid()) + "-" +
+              std::to_string(++counter_)) {
+    file_.Reset(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  }
+  ~PartialFile() {
+    file_.Close();
+    if (!committed_) ::unlink(path_.c_str());
+  }
+  PartialFile(const PartialFile&) = delete;
+  PartialFile& operator=(const PartialFile&) = delete;
+
+  int fd() const { return file_.get(); }
+  bool ok() const { return file_.ok(); }
+
+  // Empties the file for another transmission. False (errno set) on failure.
+  bool Restart() { return ::ftruncate(fd(), 0) == 0 && ::lseek(fd(), 0, SEEK_SET) == 0; }
+
+  // Closes the file and puts it in the destination's place. False (errno set) on
+  // failure.
+  bool Commit() {
+    if (::close(file_.Release()) != 0) return false;
+    if (::rename(path_.c_str(), destination_.c_str()) != 0) return false;
+    committed_ = true;
+    return true;
+  }
+
+ private:
+  static inline std::atomic<unsigned> counter_{0};
+  std::string destination_;
+  std::string path_;
+  File file_;
+  bool committed_ = false;
+};
+
 // Receives a file of `size` bytes (negative: it must not exist yet) into `path`.
 int ReceiveFile(ConnectDescr* cd, const std::string& path, int32_t size, int32_t expectedCrc) {
   std::string local = platform::LocalPath(path);
@@ -172,8 +222,7 @@ int ReceiveFile(ConnectDescr* cd, const std::string& path, int32_t size, int32_t
     }
     count = -count;
   }
-  const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
-  File file(::open(local.c_str(), flags, 0644));
+  PartialFile file(local);
   if (!file.ok()) {
     SetErrnoError(cd, errno);
     return 0;
@@ -195,7 +244,7 @@ int ReceiveFile(ConnectDescr* cd, const std::string& path, int32_t size, int32_t
     for (int64_t left = count; left > 0;) {
       size_t piece = static_cast<size_t>(std::min<int64_t>(left, kDownloadPiece));
       ReceiveRaw(cd, buffer.data(), piece, piece);
-      if (!WriteAll(file.get(), buffer.data(), piece)) {
+      if (!WriteAll(file.fd(), buffer.data(), piece)) {
         int err = errno;
         NQR_TRACE("nqRPC:nqrReceiveFile WriteFile Failed: %s", path.c_str());
         SetErrnoError(cd, err);
@@ -206,16 +255,18 @@ int ReceiveFile(ConnectDescr* cd, const std::string& path, int32_t size, int32_t
       crc = codec::Crc32Update(crc, buffer.data(), piece);
       left -= static_cast<int64_t>(piece);
     }
-    file.Close();
     if (static_cast<int32_t>(crc) == expectedCrc) {
+      if (!file.Commit()) {
+        SetErrnoError(cd, errno);
+        return 0;
+      }
       NQR_TRACE("nqRPC:nqrReceiveFile WriteFile OK: %s", path.c_str());
       return 1;
     }
     NQR_TRACE("nqRPC:nqrReceiveFile CRC' diff sCRC %d, iCRC %d", expectedCrc,
               static_cast<int32_t>(crc));
     SendFramed(cd, "0~~CRC");
-    file.Reset(::open(local.c_str(), flags, 0644));
-    if (!file.ok()) {
+    if (!file.Restart()) {
       SetErrnoError(cd, errno);
       return 0;
     }

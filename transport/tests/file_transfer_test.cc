@@ -264,5 +264,22 @@ TEST_F(FileTransferTest, PeerClosingDuringTheBytesIsALostConnection) {
             common::MessageText(11227) + ": " + common::ErrorTextForCode(10054));
 }
 
+TEST_F(FileTransferTest, FailedDownloadKeepsTheFileThatWasThereAndLeavesNoPiece) {
+  WriteFile(folder() / "tmp" / "f", "precious old content");
+  ScriptedPeer peer;
+  AnswerVersion(peer).ReadFrame().SendFrame("1~~100~~0").SendFrame("1~~").SendRaw("short").Close();
+  ConnectDescr* cd = Start(peer);
+  char outPath[260];
+  EXPECT_THROW(nqrGetFileFromServer(cd, "f", nullptr, nullptr, nullptr, outPath),
+               NqrConnectionLost);
+  EXPECT_EQ(ReadFile(folder() / "tmp" / "f"), "precious old content");
+  int entries = 0;
+  for (const auto& entry : fs::directory_iterator(folder() / "tmp")) {
+    EXPECT_EQ(entry.path().filename(), "f");
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1);
+}
+
 }  // namespace
 }  // namespace nqrpc_test
