@@ -34,6 +34,8 @@ size_t RecvSome(ConnectDescr* cd, char* data, size_t size) {
   }
 }
 
+constexpr size_t kFirstBodyChunk = 65536;
+
 // Receives exactly `size` bytes of a frame, in recvs of at most kBodyPiece bytes.
 void RecvFrameBytes(ConnectDescr* cd, char* data, size_t size) {
   size_t done = 0;
@@ -108,8 +110,15 @@ void ReceiveFramed(ConnectDescr* cd, std::string& out) {
     throw ProtocolFailure{std::string("Protocol error: ") + codec::FrameHeaderStatusText(status),
                           cd};
   }
-  out.resize(length);
-  RecvFrameBytes(cd, out.data(), length);
+  // The body grows as its bytes arrive (doubling from 64 KiB), so a header that
+  // announces more than the peer sends costs no more memory than what came.
+  out.clear();
+  while (out.size() < length) {
+    size_t done = out.size();
+    size_t grow = std::min(length - done, std::max(done, kFirstBodyChunk));
+    out.resize(done + grow);
+    RecvFrameBytes(cd, out.data() + done, grow);
+  }
   NQR_TRACE("nqRPC:nqrReceiveMessage: %s, CD :%d", out.c_str(), NQR_CD(cd));
 }
 
