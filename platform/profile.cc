@@ -61,6 +61,7 @@ bool KeyValue(std::string_view line, std::string_view& key, std::string_view& va
 // of its header. False when there is none.
 bool FindSection(const std::vector<Line>& lines, std::string_view section, size_t& first,
                  size_t& last) {
+  section = TrimBlanks(section);  // names in the file are read trimmed, and written so
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string_view name;
     if (!SectionName(lines[i].text, name) || !EqualsIgnoreCase(name, section)) continue;
@@ -93,6 +94,7 @@ std::string GetProfileString(std::string_view file, std::string_view section, st
   auto lines = SplitLines(text);
   size_t first, last;
   if (!FindSection(lines, section, first, last)) return std::string(defaultValue);
+  key = TrimBlanks(key);
   for (size_t i = first + 1; i < last; ++i) {
     std::string_view k, v;
     if (KeyValue(lines[i].text, k, v) && EqualsIgnoreCase(k, key)) return std::string(v);

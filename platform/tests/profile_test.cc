@@ -103,6 +103,12 @@ TEST_F(ProfileTest, RefusesWhatWouldNotReadBack) {
   EXPECT_EQ(ReadFile(file_), kIni);
 }
 
+TEST_F(ProfileTest, NamesWithBlanksReadBackAsWritten) {
+  ASSERT_TRUE(platform::WriteProfileString(file_, " Spaced ", " k ", "v"));
+  EXPECT_EQ(platform::GetProfileString(file_, " Spaced ", " k ", "default"), "v");
+  EXPECT_EQ(platform::GetProfileString(file_, "spaced", "K", "default"), "v");
+}
+
 TEST_F(ProfileTest, WriteToAFileWithoutFinalLineEnd) {
   WriteFile(file_, "[A]\nx=1");
   ASSERT_TRUE(platform::WriteProfileString(file_, "A", "y", "2"));
