@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The main job: builds what is missing, starts the reference server QorvServer on a
+# The main job: installs and builds what is missing, starts the reference server QorvServer on a
 # fresh embedded (SQLite) store with an administrator, and administers it through
 # QorvServerCLI: organizations, users, a move between organizations, a command file
 # and a move of a user to a second server. Everything it creates lives under
@@ -8,6 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
+scripts/install_deps.sh
 if [[ ! -x build/bin/QorvServer || ! -x build/bin/QorvServerCLI ]]; then
   cmake -S "$root" -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   ninja -C build -j "$(nproc)" QorvServer QorvServerCLI
