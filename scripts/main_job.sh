@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The main job: installs and builds what is missing, starts the reference server QorvServer on a
-# fresh embedded (SQLite) store with an administrator, and administers it through
-# QorvServerCLI: organizations, users, a move between organizations, a command file
-# and a move of a user to a second server. Everything it creates lives under
-# build/main-job; the servers are stopped at the end.
+# The main job: installs and builds what is missing, starts the reference server
+# QorvServer on a fresh embedded (SQLite) store with an administrator, and
+# administers it through QorvServerCLI: organizations, users, a move between
+# organizations, a command file and a move of a user to a second server. Everything
+# it creates lives under build/main-job; the servers are stopped at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
