@@ -1,5 +1,6 @@
 #include "platform/reg_format.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -100,6 +101,11 @@ bool ParseHexBytes(std::string_view list, std::string& bytes) {
   return true;
 }
 
+std::string StripFromNul(std::string text) {
+  text.resize(std::min(text.size(), text.find('\0')));
+  return text;
+}
+
 std::string StripTrailingNul(std::string utf8) {
   while (!utf8.empty() && utf8.back() == '\0') utf8.pop_back();
   return utf8;
@@ -117,7 +123,8 @@ bool ParseData(std::string_view data, RegEntry& entry) {
     std::string text;
     if (!ReadQuoted(data, i, text) || !TrimBlanks(data.substr(i)).empty()) return false;
     entry.value.type = RegType::kString;
-    entry.value.text = std::move(text);
+    // A string value ends at its first NUL, as it reads back from the hex forms.
+    entry.value.text = StripFromNul(std::move(text));
     return true;
   }
   if (StartsWithIgnoreCase(data, "dword:")) {

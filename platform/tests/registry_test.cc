@@ -249,4 +249,20 @@ TEST(RegistryTest, DamagedHiveIsReadWhereItParses) {
   EXPECT_EQ(platform::RegValues(RegRoot::kLocalMachine, "SOFTWARE\\Ok").size(), 2u);
 }
 
+TEST(RegistryTest, StringWithANulEndsThereAndStaysSoOnRewrite) {
+  TempPrefix prefix;
+  const char kHive[] =
+      "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\N]\n"
+      "\"s\"=\"ab\0cd\"\n";
+  WriteFile(prefix.path() + "/system.reg", std::string(kHive, sizeof kHive - 1));
+  std::string text;
+  ASSERT_EQ(platform::RegGetString(RegRoot::kLocalMachine, "SOFTWARE\\N", "s", text), 0);
+  EXPECT_EQ(text, "ab");
+  for (int rewrite = 0; rewrite < 2; ++rewrite) {
+    ASSERT_EQ(platform::RegSetDword(RegRoot::kLocalMachine, "SOFTWARE\\N", "n", rewrite), 0);
+    ASSERT_EQ(platform::RegGetString(RegRoot::kLocalMachine, "SOFTWARE\\N", "s", text), 0);
+    EXPECT_EQ(text, "ab");
+  }
+}
+
 }  // namespace
