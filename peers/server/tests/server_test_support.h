@@ -2,6 +2,7 @@
 // client that speaks frames, fields and the login exchange through the codec.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -73,5 +74,9 @@ class TestClient {
 
 // Fields of a reply body.
 std::vector<std::string> Fields(std::string_view body);
+
+// A whole file's bytes ("" when unreadable), and a file written with its folders.
+std::string ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, const std::string& text);
 
 }  // namespace qorv::server::testing
