@@ -146,66 +146,81 @@ uint64_t TotalSize(const std::vector<DataFile>& files) {
   return total;
 }
 
-QORV_SERVER_FUNCTION("nqsMoveUserData", kLoggedIn) {
-  if (!args.Has(2)) return Fail(args.CountError(2));
+// A user's data folder and the folder a copy of it goes to.
+struct DataCopy {
+  UserRecord user;
+  fs::path from;
+  fs::path to;
+};
+
+// The user named by field 0, its data folder, and the target named by field 1 inside
+// the data folder. False, with `error` set, when one of them is not acceptable.
+bool PrepareDataCopy(Session& session, const Args& args, DataCopy& copy, std::string& error) {
   std::optional<UserRecord> user;
   {
     Transaction tx(session.store());
     user = LoadUser(tx, args.Text(0));
     tx.Commit();
   }
-  if (!user) return Fail("User " + args.Text(0) + " not found");
-  fs::path from = UserFolder(session.server(), *user);
+  if (!user) {
+    error = "User " + args.Text(0) + " not found";
+    return false;
+  }
+  copy.user = *user;
+  copy.from = UserFolder(session.server(), *user);
+  std::optional<fs::path> to = DataTarget(session, copy.from, args.Text(1), error);
+  if (!to) return false;
+  copy.to = *to;
+  return true;
+}
+
+// Lists the user's files, announces their total and copies them to the target; a
+// copy that fails is removed again.
+bool CopyUserData(const DataCopy& copy, const ProgressFn& progress, std::string& reason) {
+  std::vector<DataFile> files = ListData(copy.from);
+  if (!progress(0, copy.user.name, static_cast<unsigned long>(TotalSize(files)))) return false;
+  if (!CopyTree(copy.from, copy.to, files, progress, reason)) {
+    std::error_code ignored;
+    fs::remove_all(copy.to, ignored);
+    return false;
+  }
+  return true;
+}
+
+QORV_SERVER_FUNCTION("nqsMoveUserData", kLoggedIn) {
+  if (!args.Has(2)) return Fail(args.CountError(2));
+  DataCopy copy;
   std::string error;
-  std::optional<fs::path> to = DataTarget(session, from, args.Text(1), error);
-  if (!to) return Fail(error);
+  if (!PrepareDataCopy(session, args, copy, error)) return Fail(error);
   std::string newPath = ClientPathText(*NormaliseClientPath(args.Text(1)));
   return RunLongOperation(
-      session, "Move user data", user->name, [&](const ProgressFn& progress, std::string& reason) {
-        std::vector<DataFile> files = ListData(from);
-        if (!progress(0, user->name, static_cast<unsigned long>(TotalSize(files)))) return false;
+      session, "Move user data", copy.user.name,
+      [&](const ProgressFn& progress, std::string& reason) {
         // Copy, switch the user over, then remove the old copy: a failure before the
         // switch leaves the user on the old folder with everything in it.
-        if (!CopyTree(from, *to, files, progress, reason)) {
-          std::error_code ignored;
-          fs::remove_all(*to, ignored);
-          return false;
-        }
+        if (!CopyUserData(copy, progress, reason)) return false;
         Transaction tx(session.store());
-        tx.Exec("UPDATE users SET data_path = ? WHERE id = ?", newPath, user->id);
-        LogAdminChange(tx, session, "Data of user " + user->name + " moved to " + newPath);
-        tx.Event("user_modified\t" + user->name);
+        tx.Exec("UPDATE users SET data_path = ? WHERE id = ?", newPath, copy.user.id);
+        LogAdminChange(tx, session, "Data of user " + copy.user.name + " moved to " + newPath);
+        tx.Event("user_modified\t" + copy.user.name);
         tx.Commit();
         std::error_code ignored;
-        fs::remove_all(from, ignored);
+        fs::remove_all(copy.from, ignored);
         return true;
       });
 }
 
 QORV_SERVER_FUNCTION("nqsExportData", kLoggedIn) {
   if (!args.Has(2)) return Fail(args.CountError(2));
-  std::optional<UserRecord> user;
-  {
-    Transaction tx(session.store());
-    user = LoadUser(tx, args.Text(0));
-    tx.Commit();
-  }
-  if (!user) return Fail("User " + args.Text(0) + " not found");
-  fs::path from = UserFolder(session.server(), *user);
+  DataCopy copy;
   std::string error;
-  std::optional<fs::path> to = DataTarget(session, from, args.Text(1), error);
-  if (!to) return Fail(error);
+  if (!PrepareDataCopy(session, args, copy, error)) return Fail(error);
   return RunLongOperation(
-      session, "Export data", user->name, [&](const ProgressFn& progress, std::string& reason) {
-        std::vector<DataFile> files = ListData(from);
-        if (!progress(0, user->name, static_cast<unsigned long>(TotalSize(files)))) return false;
-        if (!CopyTree(from, *to, files, progress, reason)) {
-          std::error_code ignored;
-          fs::remove_all(*to, ignored);
-          return false;
-        }
+      session, "Export data", copy.user.name, [&](const ProgressFn& progress, std::string& reason) {
+        if (!CopyUserData(copy, progress, reason)) return false;
         Transaction tx(session.store());
-        LogAdminChange(tx, session, "Data of user " + user->name + " exported to " + args.Text(1));
+        LogAdminChange(tx, session,
+                       "Data of user " + copy.user.name + " exported to " + args.Text(1));
         tx.Commit();
         return true;
       });
