@@ -2,8 +2,11 @@
 // nqrSendFile / nqrGetFileFromServer beside a raw loopback send and receive of the same
 // bytes in the same run; and the peak resident memory of a child process that uploads
 // or downloads 1 MiB against one that moves 256 MiB.
+// BM_RawReceiveToFile is the floor of any download: the raw receive, each piece written
+// to a file in the download folder that replaces the previous one, as the download's does.
 // BENCH_PEER_CPU / BENCH_CLIENT_CPU pin the two ends (or run under taskset).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -179,6 +182,31 @@ void BM_RawReceive(benchmark::State& state) {
   SetBytes(state, mib * kMiB);
 }
 
+void BM_RawReceiveToFile(benchmark::State& state) {
+  bench::PinFromEnv("BENCH_CLIENT_CPU");
+  const size_t mib = static_cast<size_t>(state.range(0));
+  Served(mib);
+  std::string path = (Folder() / "raw.bin").string();
+  int fd = bench::ConnectLoopback(FilePeer().port());
+  std::vector<char> buffer(32768);
+  for (auto _ : state) {
+    int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bench::SendFrame(fd, "rawget~~" + std::to_string(mib));
+    for (size_t left = mib * kMiB; left > 0;) {
+      size_t piece = std::min(left, buffer.size());
+      if (!bench::ReadExactly(fd, buffer.data(), piece) ||
+          ::write(file, buffer.data(), piece) != static_cast<ssize_t>(piece)) {
+        state.SkipWithError("raw receive to file failed");
+        break;
+      }
+      left -= piece;
+    }
+    ::close(file);
+  }
+  ::close(fd);
+  SetBytes(state, mib * kMiB);
+}
+
 void BM_Upload(benchmark::State& state) {
   bench::PinFromEnv("BENCH_CLIENT_CPU");
   const size_t mib = static_cast<size_t>(state.range(0));
@@ -274,6 +302,7 @@ int RunChild(const std::string& what, int port, const std::string& mib, const st
 BENCHMARK(BM_RawSend)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Upload)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RawReceive)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RawReceiveToFile)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Download)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_UploadPeakMemory)->Arg(1)->Arg(256)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DownloadPeakMemory)->Arg(1)->Arg(256)->Iterations(1)->Unit(benchmark::kMillisecond);
