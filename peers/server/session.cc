@@ -1,6 +1,10 @@
 #include "peers/server/session.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -24,6 +28,38 @@ struct FileCloser {
   }
 };
 using File = std::unique_ptr<FILE, FileCloser>;
+
+// Creates the side file an upload is received into, beside `local_path` and named for
+// this transfer alone, so two uploads of one name never write into each other's
+// bytes. Null (errno set) on failure.
+File CreatePartFile(const std::string& local_path, std::string& part_path) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    part_path = local_path + ".part-" + std::to_string(::getpid()) + "-" +
+                std::to_string(counter.fetch_add(1, std::memory_order_relaxed));
+    int fd = ::open(part_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      File file(::fdopen(fd, "wb"));
+      if (!file) ::close(fd);
+      return file;
+    }
+    if (errno != EEXIST) break;  // a piece left by an earlier process: try the next name
+  }
+  return nullptr;
+}
+
+// Moves the received file into place; without `may_replace` an existing file, even
+// one that appeared during the transfer, is kept. False (errno set) on failure.
+bool PutInPlace(const std::string& part_path, const std::string& local_path, bool may_replace) {
+  if (may_replace) return ::rename(part_path.c_str(), local_path.c_str()) == 0;
+  if (::renameat2(AT_FDCWD, part_path.c_str(), AT_FDCWD, local_path.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  // File systems without the flag: a hard link is refused as well when the name exists.
+  if (errno != EINVAL || ::link(part_path.c_str(), local_path.c_str()) != 0) return false;
+  ::unlink(part_path.c_str());
+  return true;
+}
 
 }  // namespace
 
@@ -107,8 +143,8 @@ bool Session::ReceiveUpload(const std::string& local_path, int64_t size, uint32_
   }
   // Received into a side file and renamed only when intact: a broken or refused
   // transfer never replaces a good file.
-  std::string part_path = local_path + ".part";
-  File file(std::fopen(part_path.c_str(), "wb"));
+  std::string part_path;
+  File file = CreatePartFile(local_path, part_path);
   if (!file) {
     error = "Cannot create the file";
     SendFrame(Fail(error).body);
@@ -158,10 +194,10 @@ bool Session::ReceiveUpload(const std::string& local_path, int64_t size, uint32_
         SendFrame(Fail(error).body);
         return false;
       }
-      std::filesystem::rename(part_path, local_path, ec);
-      if (ec) {
+      if (!PutInPlace(part_path, local_path, may_replace)) {
+        bool exists = errno == EEXIST;
         std::filesystem::remove(part_path, ec);
-        error = "Cannot store the file";
+        error = exists ? "File already exists" : "Cannot store the file";
         SendFrame(Fail(error).body);
         return false;
       }
@@ -180,11 +216,12 @@ bool Session::ReceiveUpload(const std::string& local_path, int64_t size, uint32_
       return false;
     }
     // Start the file over for the next transmission.
-    file.reset(std::fopen(part_path.c_str(), "wb"));
-    if (!file) {
+    if (std::fflush(file.get()) != 0 || ::ftruncate(fileno(file.get()), 0) != 0) {
+      discard();
       error = "Cannot create the file";
       return false;
     }
+    std::rewind(file.get());
   }
 }
 

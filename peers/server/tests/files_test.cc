@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "peers/server/tests/server_test_support.h"
 #include "transport/codec/crc32.h"
@@ -19,6 +20,16 @@ std::string ReadFile(const std::string& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// The side files of uploads left in a folder.
+std::vector<std::string> PartFiles(const std::string& folder) {
+  std::vector<std::string> parts;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::string name = entry.path().filename().string();
+    if (name.find(".part") != std::string::npos) parts.push_back(name);
+  }
+  return parts;
 }
 
 class FilesTest : public ::testing::Test {
@@ -148,7 +159,49 @@ TEST_F(FilesTest, ClientVanishingMidUploadLeavesNothing) {
   client_.Close();
   for (int i = 0; i < 500 && server_.server().connection_count() > 0; ++i) usleep(10 * 1000);
   EXPECT_FALSE(std::filesystem::exists(server_.data_dir() + "/Files/half.txt"));
-  EXPECT_FALSE(std::filesystem::exists(server_.data_dir() + "/Files/half.txt.part"));
+  EXPECT_EQ(PartFiles(server_.data_dir() + "/Files"), std::vector<std::string>{});
+}
+
+// Two administrators uploading one name at once: each upload is received apart, the
+// file holds one of them whole, and a refusal to replace holds to the end.
+TEST_F(FilesTest, UploadsOfOneNameAtOnceStayWhole) {
+  TestClient other;
+  ASSERT_TRUE(other.Connect(server_.port()));
+  ASSERT_EQ(other.Login(), "1");
+  auto upload = [&](TestClient& client, const std::string& name, const std::string& data) {
+    std::string reply = client.Call("nqrReceiveFileFromServer", "8~~" + name + "~~" +
+                                    std::to_string(data.size()) + "~~" +
+                                    std::to_string(codec::Crc32(data)));
+    if (reply != "1" || !client.SendFrame("1~~") || !client.SendRaw(data) ||
+        !client.ReadFrame(reply)) {
+      return "<failed>: " + reply;
+    }
+    return reply;
+  };
+  const std::string path = server_.data_dir() + "/Files/same.bin";
+  const std::string first(200000, 'a');
+  const std::string second(200000, 'b');
+  ASSERT_EQ(Announce("same.bin", first), "1");
+  ASSERT_TRUE(client_.SendFrame("1~~"));
+  ASSERT_TRUE(client_.SendRaw(first.substr(0, 100000)));
+  EXPECT_EQ(upload(other, "same.bin", second), "1");
+  EXPECT_TRUE(ReadFile(path) == second) << "the second upload was damaged";
+  std::string reply;
+  ASSERT_TRUE(client_.SendRaw(first.substr(100000)));
+  ASSERT_TRUE(client_.ReadFrame(reply));
+  EXPECT_EQ(reply, "1");
+  EXPECT_TRUE(ReadFile(path) == first) << "the first upload was damaged";
+
+  const std::string late = server_.data_dir() + "/Files/late.txt";
+  ASSERT_EQ(Announce("late.txt", "mine", false), "1");
+  ASSERT_TRUE(client_.SendFrame("1~~"));
+  ASSERT_TRUE(client_.SendRaw("mi"));
+  EXPECT_EQ(upload(other, "late.txt", "theirs"), "1");
+  ASSERT_TRUE(client_.SendRaw("ne"));
+  ASSERT_TRUE(client_.ReadFrame(reply));
+  EXPECT_EQ(reply, "0~~File already exists");
+  EXPECT_EQ(ReadFile(late), "theirs");
+  EXPECT_EQ(PartFiles(server_.data_dir() + "/Files"), std::vector<std::string>{});
 }
 
 }  // namespace
