@@ -52,7 +52,8 @@ File CreatePartFile(const std::string& local_path, std::string& part_path) {
 // one that appeared during the transfer, is kept. False (errno set) on failure.
 bool PutInPlace(const std::string& part_path, const std::string& local_path, bool may_replace) {
   if (may_replace) return ::rename(part_path.c_str(), local_path.c_str()) == 0;
-  if (::renameat2(AT_FDCWD, part_path.c_str(), AT_FDCWD, local_path.c_str(), RENAME_NOREPLACE) == 0) {
+  if (::renameat2(AT_FDCWD, part_path.c_str(), AT_FDCWD, local_path.c_str(), RENAME_NOREPLACE) ==
+      0) {
     return true;
   }
   // File systems without the flag: a hard link is refused as well when the name exists.

@@ -169,9 +169,9 @@ TEST_F(FilesTest, UploadsOfOneNameAtOnceStayWhole) {
   ASSERT_TRUE(other.Connect(server_.port()));
   ASSERT_EQ(other.Login(), "1");
   auto upload = [&](TestClient& client, const std::string& name, const std::string& data) {
-    std::string reply = client.Call("nqrReceiveFileFromServer", "8~~" + name + "~~" +
-                                    std::to_string(data.size()) + "~~" +
-                                    std::to_string(codec::Crc32(data)));
+    std::string reply =
+        client.Call("nqrReceiveFileFromServer", "8~~" + name + "~~" + std::to_string(data.size()) +
+                                                    "~~" + std::to_string(codec::Crc32(data)));
     if (reply != "1" || !client.SendFrame("1~~") || !client.SendRaw(data) ||
         !client.ReadFrame(reply)) {
       return "<failed>: " + reply;
