@@ -72,10 +72,26 @@ bool WritePackage(Server& server, const UserRecord& user, const std::string& fol
                   const std::string& configuration, int64_t flags, const ProgressFn& progress,
                   std::string& error) {
   std::error_code ec;
-  if (fs::exists(folder, ec)) {
-    error = "The package " + folder.substr(server.files_dir().size() + 1) + " already exists";
+  // The folder is claimed by creating it: a package of that name, finished or still
+  // being written by another session, is never written into nor removed.
+  fs::create_directories(fs::path(folder).parent_path(), ec);
+  bool created = fs::create_directory(folder, ec);
+  if (!created) {
+    if (!ec || ec == std::errc::file_exists) {
+      error = "The package " + folder.substr(server.files_dir().size() + 1) + " already exists";
+    } else {
+      error = "Cannot create the package folder: " + ec.message();
+    }
     return false;
   }
+  struct RemoveUnlessDone {
+    const std::string& folder;
+    bool done = false;
+    ~RemoveUnlessDone() {
+      std::error_code ignored;
+      if (!done) fs::remove_all(folder, ignored);
+    }
+  } cleanup{folder};
   fs::create_directories(folder + "/Data", ec);
   if (ec) {
     error = "Cannot create the package folder: " + ec.message();
@@ -135,6 +151,7 @@ bool WritePackage(Server& server, const UserRecord& user, const std::string& fol
     error = "Cannot write the manifest";
     return false;
   }
+  cleanup.done = true;
   return true;
 }
 

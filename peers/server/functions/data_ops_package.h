@@ -29,8 +29,9 @@ struct ManifestEntry {
   std::string name;  // relative, '/' between the parts
 };
 
-// Writes the package of `user` into `folder` (created; must not exist yet). The
-// configuration and flags written may be overridden (empty / negative: the user's).
+// Writes the package of `user` into `folder` (created; must not exist yet, and is
+// removed again when the package cannot be completed). The configuration and flags
+// written may be overridden (empty / negative: the user's).
 bool WritePackage(Server& server, const UserRecord& user, const std::string& folder,
                   const std::string& configuration, int64_t flags, const ProgressFn& progress,
                   std::string& error);

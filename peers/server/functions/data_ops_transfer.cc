@@ -67,8 +67,6 @@ QORV_SERVER_FUNCTION("nqsExportUser", kLoggedIn) {
   return RunLongOperation(
       session, "Export user", name, [&](const ProgressFn& progress, std::string& error) {
         if (!WritePackage(session.server(), *user, *folder, "", -1, progress, error)) {
-          std::error_code ec;
-          fs::remove_all(*folder, ec);
           return false;
         }
         Transaction tx(session.store());

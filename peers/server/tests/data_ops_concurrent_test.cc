@@ -1,0 +1,100 @@
+// Two consoles running long data operations at once on the same package, user or
+// folder: each operation either does all of its work or fails, and never destroys or
+// mixes in what the other one made. A long operation waits for the client's answer to
+// each progress message, so holding an answer back pauses it at a known point.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "peers/server/store.h"
+#include "peers/server/tests/server_test_support.h"
+#include "transport/codec/crc32.h"
+
+namespace qorv::server::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Reads the next progress message of a long operation without answering it.
+std::string Hold(TestClient& client) {
+  std::string message;
+  if (!client.ReadFrame(message)) return "<closed>";
+  return message;
+}
+
+// Answers every progress message until the operation ends; returns its last frame.
+std::string Follow(TestClient& client) {
+  for (int guard = 0; guard < 1000; ++guard) {
+    std::string message;
+    if (!client.ReadFrame(message)) return "<closed>";
+    if (!message.starts_with("DisplayProc~~")) return message;
+    if (!client.SendFrame("0")) return "<closed>";
+  }
+  return "<endless>";
+}
+
+class ConcurrentDataOpsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (TestClient* client : {&a_, &b_}) {
+      ASSERT_TRUE(client->Connect(server_.port()));
+      ASSERT_EQ(client->Login(), "1");
+    }
+    for (const char* user : {"alice", "bob"}) {
+      ASSERT_EQ(
+          a_.Call("nqsAddNewUser",
+                  std::string(user) + "~~pw~~Default~~~~17~~1~~0~~0~~0~~My Organization~~1024"),
+          "1");
+    }
+    data_ = server_.data_dir();
+    WriteFile(data_ / "Users/alice/docs/a.txt", "alpha");
+    WriteFile(data_ / "Users/alice/docs/b.txt", "beta");
+    WriteFile(data_ / "Users/bob/x.txt", "bob's");
+  }
+
+  // A package of user `name` holding `files` (relative name -> contents).
+  void MakePackage(const std::string& package, const std::string& name,
+                   const std::map<std::string, std::string>& files) {
+    fs::path folder = data_ / "Files" / package;
+    WriteFile(folder / "user.ini", "[User]\r\nName=" + name + "\r\n");
+    std::string manifest;
+    for (const auto& [file, text] : files) {
+      WriteFile(folder / "Data" / file, text);
+      manifest += std::to_string(text.size()) + "\t" + std::to_string(codec::Crc32(text)) + "\t" +
+                  file + "\n";
+    }
+    WriteFile(folder / "manifest.txt", manifest);
+  }
+
+  TestServer server_;
+  TestClient a_, b_;
+  fs::path data_;
+};
+
+TEST_F(ConcurrentDataOpsTest, ExportUserNeverRemovesAPackageItDidNotWrite) {
+  ASSERT_EQ(a_.Call("nqsExportUser", "alice~~pkg~~0"), "1");
+  ASSERT_EQ(Follow(a_), "quit");
+  std::string ini = ReadFile(data_ / "Files/pkg/user.ini");
+  ASSERT_FALSE(ini.empty());
+  // The same name again is refused, and the package that is there stays.
+  ASSERT_EQ(a_.Call("nqsExportUser", "bob~~pkg~~0"), "1");
+  EXPECT_TRUE(Follow(a_).starts_with("quit_false:"));
+  EXPECT_EQ(ReadFile(data_ / "Files/pkg/user.ini"), ini);
+  EXPECT_EQ(ReadFile(data_ / "Files/pkg/Data/docs/a.txt"), "alpha");
+
+  // A refused export of the same name while the first is still writing leaves the
+  // first one whole.
+  ASSERT_EQ(a_.Call("nqsExportUser", "alice~~pkg2~~0"), "1");
+  ASSERT_TRUE(Hold(a_).starts_with("DisplayProc~~"));
+  ASSERT_EQ(b_.Call("nqsExportUser", "bob~~pkg2~~0"), "1");
+  EXPECT_TRUE(Follow(b_).starts_with("quit_false:"));
+  ASSERT_TRUE(a_.SendFrame("0"));
+  EXPECT_EQ(Follow(a_), "quit");
+  EXPECT_EQ(ReadFile(data_ / "Files/pkg2/user.ini"), ini);
+  EXPECT_EQ(ReadFile(data_ / "Files/pkg2/Data/docs/b.txt"), "beta");
+}
+
+}  // namespace
+}  // namespace qorv::server::testing
