@@ -10,6 +10,7 @@
 #include "peers/server/functions/settings_admin_log.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
+#include "peers/server/side_file.h"
 #include "platform/profile.h"
 #include "transport/codec/crc32.h"
 
@@ -227,7 +228,9 @@ bool ImportPackage(Session& session, const std::string& folder, const std::strin
   user.protected_flag = number("Protected");
 
   std::string finalFolder = UserFolder(server, user);
-  std::string staging = finalFolder + ".importing";
+  // A staging folder of this import alone: another import of the same user name must
+  // not empty it or add its files to it.
+  std::string staging = SideName(finalFolder, "importing");
   std::error_code ec;
   {
     Transaction tx(session.store());
@@ -240,9 +243,9 @@ bool ImportPackage(Session& session, const std::string& folder, const std::strin
     error = "The data folder " + ClientPathText(UserFolderRelative(user)) + " is not empty";
     return false;
   }
-  fs::remove_all(staging, ec);
-  fs::create_directories(staging, ec);
-  if (ec) {
+  fs::create_directories(fs::path(staging).parent_path(), ec);
+  if (!fs::create_directory(staging, ec) || ec) {
+    if (!ec) ec = std::make_error_code(std::errc::file_exists);
     error = "Cannot create the data folder: " + ec.message();
     return false;
   }

@@ -96,5 +96,28 @@ TEST_F(ConcurrentDataOpsTest, ExportUserNeverRemovesAPackageItDidNotWrite) {
   EXPECT_EQ(ReadFile(data_ / "Files/pkg2/Data/docs/b.txt"), "beta");
 }
 
+TEST_F(ConcurrentDataOpsTest, TwoImportsOfOneUserNeverMixTheirData) {
+  MakePackage("first", "carol", {{"a1.txt", "one"}, {"a2.txt", "two"}});
+  MakePackage("second", "carol", {{"b1.txt", "other"}});
+  ASSERT_EQ(a_.Call("nqsImportUser", "first~~~~0"), "1");
+  ASSERT_TRUE(Hold(a_).starts_with("DisplayProc~~0~~"));  // the total
+  ASSERT_TRUE(a_.SendFrame("0"));
+  ASSERT_TRUE(Hold(a_).starts_with("DisplayProc~~1~~"));  // a1.txt copied
+  ASSERT_EQ(b_.Call("nqsImportUser", "second~~~~0"), "1");
+  ASSERT_TRUE(Hold(b_).starts_with("DisplayProc~~0~~"));
+  ASSERT_TRUE(a_.SendFrame("0"));
+  EXPECT_EQ(Follow(a_), "quit");
+  ASSERT_TRUE(b_.SendFrame("0"));
+  EXPECT_TRUE(Follow(b_).starts_with("quit_false:[60025]"));
+
+  EXPECT_EQ(ReadFile(data_ / "Users/carol/a1.txt"), "one");
+  EXPECT_EQ(ReadFile(data_ / "Users/carol/a2.txt"), "two");
+  EXPECT_FALSE(fs::exists(data_ / "Users/carol/b1.txt"));
+  for (const auto& entry : fs::directory_iterator(data_ / "Users")) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("carol."))
+        << "left behind: " << entry.path();
+  }
+}
+
 }  // namespace
 }  // namespace qorv::server::testing

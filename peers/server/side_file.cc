@@ -1,0 +1,71 @@
+#include "peers/server/side_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace qorv::server {
+
+std::string SideName(const std::string& path, std::string_view tag) {
+  static std::atomic<unsigned> counter{0};
+  std::string name = path + ".";
+  name += tag;
+  return name + "-" + std::to_string(::getpid()) + "-" +
+         std::to_string(counter.fetch_add(1, std::memory_order_relaxed));
+}
+
+bool SyncFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool synced = ::fsync(fd) == 0;
+  int saved = errno;
+  ::close(fd);
+  errno = saved;
+  return synced;
+}
+
+bool RenameInto(const std::string& from, const std::string& to, bool replace) {
+  if (replace) return ::rename(from.c_str(), to.c_str()) == 0;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  // File systems without the flag: a hard link is refused as well when the name exists.
+  if (errno != EINVAL || ::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
+}
+
+bool WriteFileInPlace(const std::string& path, std::string_view text, bool replace,
+                      std::string& error) {
+  std::string side;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    side = SideName(path, "writing");
+    fd = ::open(side.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;  // EEXIST: a piece left by an earlier process
+  }
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  bool ok = true;
+  while (ok && !text.empty()) {
+    ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) text.remove_prefix(static_cast<size_t>(n));
+  }
+  // A full disk may only show when the data is flushed or the file closed.
+  ok = ok && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && RenameInto(side, path, replace);
+  if (!ok) {
+    error = errno == EEXIST ? "the file already exists" : std::strerror(errno);
+    ::unlink(side.c_str());
+  }
+  return ok;
+}
+
+}  // namespace qorv::server

@@ -1,0 +1,27 @@
+// Files written beside their final name: under a side name of their own, flushed to
+// the disk, and only then renamed into place, so neither a second writer, a crash nor
+// a full disk leaves a partial file under the real name.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qorv::server {
+
+// "<path>.<tag>-<pid>-<n>": a name beside `path` that no other writer of this process
+// (nor of another server process) is given.
+std::string SideName(const std::string& path, std::string_view tag);
+
+// Flushes the data of the file at `path` to the disk. False (errno set) on failure.
+bool SyncFile(const std::string& path);
+
+// Writes `text` to `path` through a side file. Without `replace` an existing file,
+// even one that appears meanwhile, is kept and the write fails. False with `error`
+// set (the side file removed) on failure.
+bool WriteFileInPlace(const std::string& path, std::string_view text, bool replace,
+                      std::string& error);
+
+// Renames `from` to `to`; without `replace` fails (errno EEXIST) when `to` exists.
+bool RenameInto(const std::string& from, const std::string& to, bool replace);
+
+}  // namespace qorv::server
