@@ -15,6 +15,7 @@
 #include "peers/server/functions/settings_admin_log.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
+#include "peers/server/side_file.h"
 
 namespace qorv::server {
 namespace {
@@ -146,11 +147,13 @@ uint64_t TotalSize(const std::vector<DataFile>& files) {
   return total;
 }
 
-// A user's data folder and the folder a copy of it goes to.
+// A user's data folder and the folder a copy of it goes to (`to_name` as the client
+// named it).
 struct DataCopy {
   UserRecord user;
   fs::path from;
   fs::path to;
+  std::string to_name;
 };
 
 // The user named by field 0, its data folder, and the target named by field 1 inside
@@ -171,20 +174,37 @@ bool PrepareDataCopy(Session& session, const Args& args, DataCopy& copy, std::st
   std::optional<fs::path> to = DataTarget(session, copy.from, args.Text(1), error);
   if (!to) return false;
   copy.to = *to;
+  copy.to_name = args.Text(1);
   return true;
 }
 
-// Lists the user's files, announces their total and copies them to the target; a
-// copy that fails is removed again.
+// Lists the user's files, announces their total and copies them into a folder of this
+// copy alone beside the target, which takes the target's name once complete and only
+// while the target is still missing or empty: two copies into one folder never mix,
+// and a copy that fails leaves nothing behind.
 bool CopyUserData(const DataCopy& copy, const ProgressFn& progress, std::string& reason) {
   std::vector<DataFile> files = ListData(copy.from);
   if (!progress(0, copy.user.name, static_cast<unsigned long>(TotalSize(files)))) return false;
-  if (!CopyTree(copy.from, copy.to, files, progress, reason)) {
-    std::error_code ignored;
-    fs::remove_all(copy.to, ignored);
+  std::error_code ec;
+  fs::create_directories(copy.to.parent_path(), ec);
+  fs::path staging = SideName(copy.to.string(), "copying");
+  if (!fs::create_directory(staging, ec) || ec) {
+    reason = "Cannot create the folder " + copy.to_name + (ec ? ": " + ec.message() : "");
     return false;
   }
-  return true;
+  bool copied = CopyTree(copy.from, staging, files, progress, reason);
+  if (copied) {
+    // rename() replaces an empty folder and refuses one that holds anything.
+    fs::rename(staging, copy.to, ec);
+    if (ec) {
+      copied = false;
+      reason = ec == std::errc::directory_not_empty || ec == std::errc::file_exists
+                   ? "The folder " + copy.to_name + " is not empty"
+                   : "Cannot create the folder " + copy.to_name + ": " + ec.message();
+    }
+  }
+  if (!copied) fs::remove_all(staging, ec);
+  return copied;
 }
 
 QORV_SERVER_FUNCTION("nqsMoveUserData", kLoggedIn) {

@@ -119,5 +119,35 @@ TEST_F(ConcurrentDataOpsTest, TwoImportsOfOneUserNeverMixTheirData) {
   }
 }
 
+TEST_F(ConcurrentDataOpsTest, TwoCopiesIntoOneFolderNeverMix) {
+  for (const std::string function : {"nqsExportData", "nqsMoveUserData"}) {
+    SCOPED_TRACE(function);
+    std::string target = "Shared_" + function;
+    ASSERT_EQ(a_.Call(function, "alice~~" + target), "1");
+    ASSERT_TRUE(Hold(a_).starts_with("DisplayProc~~0~~"));  // listed, nothing copied yet
+    ASSERT_EQ(b_.Call(function, "bob~~" + target), "1");
+    EXPECT_EQ(Follow(b_), "quit");
+    ASSERT_TRUE(a_.SendFrame("0"));
+    EXPECT_TRUE(Follow(a_).starts_with("quit_false:"));
+
+    EXPECT_EQ(ReadFile(data_ / target / "x.txt"), "bob's");
+    EXPECT_FALSE(fs::exists(data_ / target / "docs"));
+    EXPECT_EQ(ReadFile(data_ / "Users/alice/docs/a.txt"), "alpha") << "alice keeps her data";
+    for (const auto& entry : fs::directory_iterator(data_)) {
+      EXPECT_FALSE(entry.path().filename().string().starts_with(target + "."))
+          << "left behind: " << entry.path();
+    }
+  }
+  // Alice stayed where she was; bob moved.
+  Transaction tx(server_.server().store());
+  Statement paths = tx.Prepare("SELECT name, data_path FROM users ORDER BY name");
+  std::map<std::string, std::string> path_of;
+  while (paths.Step()) path_of[paths.Text(0)] = paths.Text(1);
+  tx.Commit();
+  EXPECT_NE(path_of["alice"], "Shared_nqsMoveUserData");
+  EXPECT_EQ(path_of["bob"], "Shared_nqsMoveUserData");
+  EXPECT_FALSE(fs::exists(data_ / "Users/bob"));
+}
+
 }  // namespace
 }  // namespace qorv::server::testing
