@@ -3,6 +3,7 @@
 // <data>/Packages/<request>/; "nqsACIGetProgress" reports the message and percentage
 // (100 done, -1 failed) of the connection's latest request, and cancels it when asked
 // with -1. While package processing is stopped ("nqsFreeze") the build waits.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -69,9 +70,20 @@ class Deployments {
     for (std::thread& thread : threads_) thread.join();
   }
 
-  int NextId() {
+  // The next request number, its package folder <packages>/<number> created here. A
+  // number whose folder exists, a request of an earlier run among them, is never
+  // handed out again. 0 when no folder can be created.
+  int Reserve(const std::string& packages, std::string& folder) {
     std::lock_guard<std::mutex> lock(mutex_);
-    return ++last_id_;
+    std::error_code ec;
+    std::filesystem::create_directories(packages, ec);
+    if (last_id_ == 0) last_id_ = HighestNumber(packages);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+      folder = packages + "/" + std::to_string(++last_id_);
+      if (std::filesystem::create_directory(folder, ec)) return last_id_;
+      if (ec && ec != std::errc::file_exists) break;
+    }
+    return 0;
   }
 
   void Launch(Server& server, Request request, std::shared_ptr<Job> job) {
@@ -148,6 +160,22 @@ class Deployments {
     } catch (const StoreError& e) {
       fail(std::string("Database error: ") + e.what());
     }
+  }
+
+  // The highest request number among the folders in `packages` (0 when none).
+  static int HighestNumber(const std::string& packages) {
+    int highest = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(packages, ec), end; !ec && it != end;
+         it.increment(ec)) {
+      std::string name = it->path().filename().string();
+      if (name.empty() || name.size() > 9 ||
+          name.find_first_not_of("0123456789") != std::string::npos) {
+        continue;
+      }
+      highest = std::max(highest, std::stoi(name));
+    }
+    return highest;
   }
 
   std::mutex mutex_;
@@ -230,8 +258,9 @@ QORV_SERVER_FUNCTION("nqsACIManageSend", kLoggedIn) {
   request.clients = ReadClients(session.server().files_dir() + "/" + *list, error);
   if (request.clients.empty()) return Fail(error + ": " + args.Text(0));
   auto& deployments = session.server().Slot<Deployments>();
-  request.id = deployments.NextId();
-  request.folder = session.server().data_dir() + "/Packages/" + std::to_string(request.id);
+  std::string packages = session.server().data_dir() + "/Packages";
+  request.id = deployments.Reserve(packages, request.folder);
+  if (request.id == 0) return Fail("Cannot create the package folder in " + WirePath(packages));
   request.list_name = args.Text(0);
   for (size_t i = 0; i < 22; ++i) request.values.push_back(args.Text(i));
   size_t count = request.clients.size();

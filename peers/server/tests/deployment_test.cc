@@ -113,5 +113,29 @@ TEST_F(DeploymentTest, StoppedProcessingWaitsAndCancelEndsWithMinusOne) {
   EXPECT_EQ(progress[1], "Cancelled");
 }
 
+// The packages of an earlier run stay as they were: a new request after a restart
+// gets a number, and so a folder, of its own.
+TEST_F(DeploymentTest, RequestNumbersAreNotReusedAfterARestart) {
+  Upload("first.aci", "pc\r\n");
+  ASSERT_EQ(Fields(client_.Call("nqsACIManageSend", Request("first.aci")))[2], "1");
+  ASSERT_EQ(WaitForEnd()[2], "100");
+  std::string folder = server_.data_dir() + "/Packages/";
+  std::string first = ReadFile(folder + "1/pc.pkg");
+  ASSERT_NE(first.find("ClientList=first.aci"), std::string::npos) << first;
+
+  client_.Close();
+  server_.Restart();
+  ASSERT_TRUE(client_.Connect(server_.port()));
+  ASSERT_EQ(client_.Login(), "1");
+  Upload("second.aci", "pc\r\n");
+  std::vector<std::string> accepted =
+      Fields(client_.Call("nqsACIManageSend", Request("second.aci")));
+  ASSERT_EQ(accepted.size(), 3u) << accepted[0];
+  EXPECT_EQ(accepted[2], "2");
+  EXPECT_EQ(WaitForEnd()[2], "100");
+  EXPECT_EQ(ReadFile(folder + "1/pc.pkg"), first);
+  EXPECT_NE(ReadFile(folder + "2/pc.pkg").find("ClientList=second.aci"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace qorv::server::testing
