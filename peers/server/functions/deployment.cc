@@ -22,6 +22,7 @@
 #include "peers/server/message_log.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
+#include "peers/server/side_file.h"
 #include "peers/server/store.h"
 
 namespace qorv::server {
@@ -129,25 +130,24 @@ class Deployments {
         if (job.cancel) return fail("Cancelled");
         const std::string& client = request.clients[i];
         std::string path = request.folder + "/" + client + ".pkg";
-        std::string part = path + ".part";
-        {
-          std::ofstream out(part, std::ios::binary | std::ios::trunc);
-          out << "[Package]\r\nClient=" << client << "\r\nRequest=" << request.id
-              << "\r\nClientList=" << request.list_name << "\r\n";
-          static const char* const kKeys[] = {
-              "ProtectUsers",  "Configuration", "Organization", "ClientInstallDir", "ClientDataDir",
-              "PackageFolder", "Reserved8",     "Reserved9",    "InstallFlags",     "UseMAPI",
-              "SmtpServer",    "SmtpPort",      "LocalStorage", "StoreFolder",      "DirectInstall",
-              "Sender",        "Subject",       "Body",         "Receipt",          "Compress",
-              "Options"};
-          for (size_t k = 0; k < std::size(kKeys); ++k) {
-            out << kKeys[k] << "=" << request.values[k + 1] << "\r\n";
-          }
-          out.flush();
-          if (!out) return fail("Cannot write the package of " + client);
+        std::string text = "[Package]\r\nClient=" + client +
+                           "\r\nRequest=" + std::to_string(request.id) +
+                           "\r\nClientList=" + request.list_name + "\r\n";
+        static const char* const kKeys[] = {
+            "ProtectUsers",  "Configuration", "Organization", "ClientInstallDir", "ClientDataDir",
+            "PackageFolder", "Reserved8",     "Reserved9",    "InstallFlags",     "UseMAPI",
+            "SmtpServer",    "SmtpPort",      "LocalStorage", "StoreFolder",      "DirectInstall",
+            "Sender",        "Subject",       "Body",         "Receipt",          "Compress",
+            "Options"};
+        for (size_t k = 0; k < std::size(kKeys); ++k) {
+          text += std::string(kKeys[k]) + "=" + request.values[k + 1] + "\r\n";
         }
-        std::filesystem::rename(part, path, ec);
-        if (ec) return fail("Cannot write the package of " + client);
+        // On the disk before it takes its name: a crash or a full disk never leaves an
+        // empty or partial package that looks finished.
+        std::string reason;
+        if (!WriteFileInPlace(path, text, true, reason)) {
+          return fail("Cannot write the package of " + client + ": " + reason);
+        }
         // 100 only once everything is recorded below.
         job.Set(static_cast<int>((i + 1) * 99 / total), "Package of " + client + " written");
       }
