@@ -27,6 +27,7 @@
 #include "peers/server/functions/data_ops_users.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
+#include "peers/server/side_file.h"
 #include "peers/server/store.h"
 
 namespace qorv::server {
@@ -153,18 +154,10 @@ QORV_SERVER_FUNCTION("nqcWriteFileListForRestore", kLoggedIn) {
   if (!relative) return Fail("The file name " + args.Text(0) + " is not allowed");
   std::string path = session.server().files_dir() + "/" + *relative;
   if (!CreateParentFolders(path)) return Fail("Cannot create the folder for " + args.Text(0));
-  std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    for (const std::string& name : state.backed_up_files) out << name << "\r\n";
-    if (!out.flush()) return Fail("Cannot write " + args.Text(0));
-  }
-  std::error_code ec;
-  fs::rename(temporary, path, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
-    return Fail("Cannot write " + args.Text(0));
-  }
+  std::string text;
+  for (const std::string& name : state.backed_up_files) text += name + "\r\n";
+  std::string reason;
+  if (!WriteFileInPlace(path, text, true, reason)) return Fail("Cannot write " + args.Text(0));
   return Ok();
 }
 

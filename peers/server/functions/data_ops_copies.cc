@@ -12,6 +12,7 @@
 #include "peers/server/functions/settings_admin_log.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
+#include "peers/server/side_file.h"
 
 namespace qorv::server {
 namespace {
@@ -256,16 +257,14 @@ Reply WriteCopy(Session& session, const std::string& fileName, bool replace,
   std::error_code ec;
   if (fs::exists(*file, ec) && !replace) return Fail("The file " + fileName + " already exists");
   CreateParentFolders(*file);
-  std::string temporary = *file + ".writing";
-  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) {
-    fs::remove(temporary, ec);
-    return Fail("Cannot write " + fileName);
+  // Through a side file of its own: a file beside it is never taken for scratch space,
+  // a crash or a full disk leaves the old file, and without `replace` a file written
+  // meanwhile by another session is kept.
+  std::string reason;
+  if (!WriteFileInPlace(*file, text, replace, reason)) {
+    if (!replace && fs::exists(*file, ec)) return Fail("The file " + fileName + " already exists");
+    return Fail("Cannot write " + fileName + ": " + reason);
   }
-  fs::rename(temporary, *file, ec);
-  if (ec) return Fail("Cannot write " + fileName + ": " + ec.message());
   return Ok();
 }
 

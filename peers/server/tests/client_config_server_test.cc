@@ -201,7 +201,10 @@ TEST_F(ClientConfigServer, BackupsRevisionsAndTheRestoreList) {
 
   ASSERT_EQ(client.Call("nqcWriteFileListForRestore", "restore.lst~~0", true).substr(0, 1), "0");
   ASSERT_EQ(client.Call("nqcGetBackedUpFiles", "alice~~Office~~C~~*.DOC~~0", true), "1");
+  // A file whose name the writer might have taken for its own side file stays.
+  std::ofstream(server.server().files_dir() + "/restore.lst.tmp") << "mine";
   ASSERT_EQ(client.Call("nqcWriteFileListForRestore", "restore.lst~~0", true), "1");
+  EXPECT_EQ(ReadFile(server.server().files_dir() + "/restore.lst.tmp"), "mine");
   std::ifstream list(server.server().files_dir() + "/restore.lst");
   std::string content((std::istreambuf_iterator<char>(list)), {});
   EXPECT_EQ(content, "C\\Docs\\report.doc\r\n");

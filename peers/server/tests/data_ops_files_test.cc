@@ -228,6 +228,12 @@ TEST_F(FilesOpsTest, ConfigurationsAndBackupSetsCopiedThroughFiles) {
   EXPECT_TRUE(
       client_.Call("nqsCopyConfigFromServer", "Default~~cfg\\Default.qcp~~0~~1").starts_with("0~~"))
       << "an existing file is replaced only when asked";
+  // Files beside it, whatever their names, are not taken for scratch space.
+  WriteFile(data_ / "Files/cfg/Default.qcp.writing", "mine");
+  EXPECT_EQ(client_.Call("nqsCopyConfigFromServer", "Default~~cfg\\Default.qcp~~1~~1"), "1");
+  EXPECT_EQ(ReadFile(data_ / "Files/cfg/Default.qcp.writing"), "mine");
+  EXPECT_EQ(std::distance(fs::directory_iterator(data_ / "Files/cfg"), fs::directory_iterator()),
+            2);
   EXPECT_EQ(client_.Call("nqsCopyConfigToServer", "Office~~cfg\\Default.qcp~~0~~0"), "1");
   EXPECT_EQ(ConfigurationRows(server_.server().store(), "Office"), original);
   EXPECT_TRUE(
