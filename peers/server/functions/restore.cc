@@ -12,6 +12,8 @@
 #include <fnmatch.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +25,7 @@
 #include "peers/server/functions/settings_admin_log.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
+#include "peers/server/side_file.h"
 
 namespace qorv::server {
 namespace {
@@ -97,20 +100,24 @@ struct Candidate {
   uint64_t size;
 };
 
-// Copies through a temporary name, so that a failed copy never leaves a damaged file
-// in place of a good one.
-bool CopyOver(const fs::path& from, const fs::path& to, std::string& error) {
+// Copies through a side file of its own, on the disk before it takes the name, so
+// that neither a failed copy nor a crash leaves a damaged file in place of a good one
+// and no file beside the target is taken for scratch space. Without `replace` a file
+// that appeared at `to` during the copy is kept: false with `kept` set.
+bool CopyOver(const fs::path& from, const fs::path& to, bool replace, bool& kept,
+              std::string& error) {
+  kept = false;
   std::error_code ec;
   fs::create_directories(to.parent_path(), ec);
-  fs::path temporary = to;
-  temporary += ".restoring";
-  if (!fs::copy_file(from, temporary, fs::copy_options::overwrite_existing, ec)) {
+  std::string temporary = SideName(to.string(), "restoring");
+  if (!fs::copy_file(from, temporary, ec)) {
     error = ec.message();
+    if (ec != std::errc::file_exists) fs::remove(temporary, ec);
     return false;
   }
-  fs::rename(temporary, to, ec);
-  if (ec) {
-    error = ec.message();
+  if (!SyncFile(temporary) || !RenameInto(temporary, to.string(), replace)) {
+    kept = errno == EEXIST && !replace;
+    error = std::strerror(errno);
     fs::remove(temporary, ec);
     return false;
   }
@@ -213,8 +220,8 @@ QORV_SERVER_FUNCTION("nqsRestore", kLoggedIn) {
             error = RefusedPathText(shown);
             return false;
           }
+          bool replace = job.overwrite == kAlways;
           if (fs::exists(target, ec)) {
-            bool replace = job.overwrite == kAlways;
             if (job.overwrite == kAsk) {
               std::optional<int> answer = session.OverwritePrompt(shown);
               if (!answer) {
@@ -230,7 +237,13 @@ QORV_SERVER_FUNCTION("nqsRestore", kLoggedIn) {
             }
           }
           std::string reason;
-          if (!CopyOver(file.from, target, reason)) {
+          bool appeared = false;
+          if (!CopyOver(file.from, target, replace, appeared, reason)) {
+            if (appeared) {  // written meanwhile, and not ours to replace
+              ++kept;
+              log.push_back("Kept " + shown);
+              continue;
+            }
             error = "Cannot restore " + shown + ": " + reason;
             return false;
           }

@@ -119,6 +119,16 @@ TEST_F(RestoreTest, OverwriteModesAlwaysAndNeverDoNotAsk) {
   EXPECT_EQ(ReadFile(target / "a.txt"), "A1");
 }
 
+TEST_F(RestoreTest, FilesBesideTheRestoredOnesAreLeftAlone) {
+  fs::path target = server_.data_dir() + "/Out";
+  WriteFile(target / "a.txt.restoring", "mine");
+  ASSERT_EQ(client_.Call("nqsSetupRestoreUser", "alice~~docs~~0~~Out~~1~~a.txt~~0~~job~~0"), "1");
+  EXPECT_EQ(Restore("job", {}).end, "quit");
+  EXPECT_EQ(ReadFile(target / "a.txt"), "A1");
+  EXPECT_EQ(ReadFile(target / "a.txt.restoring"), "mine");
+  EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator()), 2);
+}
+
 TEST_F(RestoreTest, RequestNamingAUserRestoresAllItsDataToTheDefaultPlace) {
   RestoreRun run = Restore("alice", {});
   EXPECT_EQ(run.end, "quit");
