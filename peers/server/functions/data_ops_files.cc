@@ -219,12 +219,25 @@ QORV_SERVER_FUNCTION("nqsMoveUserData", kLoggedIn) {
         // Copy, switch the user over, then remove the old copy: a failure before the
         // switch leaves the user on the old folder with everything in it.
         if (!CopyUserData(copy, progress, reason)) return false;
-        Transaction tx(session.store());
-        tx.Exec("UPDATE users SET data_path = ? WHERE id = ?", newPath, copy.user.id);
-        LogAdminChange(tx, session, "Data of user " + copy.user.name + " moved to " + newPath);
-        tx.Event("user_modified\t" + copy.user.name);
-        tx.Commit();
         std::error_code ignored;
+        try {
+          Transaction tx(session.store());
+          // Only while the user is still where the copy was taken from: a move or a
+          // change made meanwhile by another session is not undone.
+          if (tx.Exec("UPDATE users SET data_path = ? WHERE id = ? AND data_path = ?", newPath,
+                      copy.user.id, copy.user.data_path) == 0) {
+            fs::remove_all(copy.to, ignored);
+            reason = "The user " + copy.user.name +
+                     " was moved or changed by another session meanwhile; nothing was moved";
+            return false;
+          }
+          LogAdminChange(tx, session, "Data of user " + copy.user.name + " moved to " + newPath);
+          tx.Event("user_modified\t" + copy.user.name);
+          tx.Commit();
+        } catch (const StoreError&) {
+          fs::remove_all(copy.to, ignored);
+          throw;
+        }
         fs::remove_all(copy.from, ignored);
         return true;
       });

@@ -149,5 +149,29 @@ TEST_F(ConcurrentDataOpsTest, TwoCopiesIntoOneFolderNeverMix) {
   EXPECT_FALSE(fs::exists(data_ / "Users/bob"));
 }
 
+// A move that finished while another was copying is not undone by the later one:
+// the user keeps the folder the first move gave it, with what arrived there since.
+TEST_F(ConcurrentDataOpsTest, AMoveOfDataMovedMeanwhileFails) {
+  ASSERT_EQ(a_.Call("nqsMoveUserData", "alice~~First"), "1");
+  for (int answered = 0; answered < 2; ++answered) {  // the total, then a.txt copied
+    ASSERT_TRUE(Hold(a_).starts_with("DisplayProc~~"));
+    ASSERT_TRUE(a_.SendFrame("0"));
+  }
+  ASSERT_TRUE(Hold(a_).starts_with("DisplayProc~~1~~"));  // b.txt copied: all of it
+  ASSERT_EQ(b_.Call("nqsMoveUserData", "alice~~Second"), "1");
+  ASSERT_EQ(Follow(b_), "quit");
+  WriteFile(data_ / "Second/docs/new.txt", "backed up since");
+  ASSERT_TRUE(a_.SendFrame("0"));
+  EXPECT_TRUE(Follow(a_).starts_with("quit_false:"));
+
+  Transaction tx(server_.server().store());
+  Statement path = tx.Prepare("SELECT data_path FROM users WHERE name = 'alice'");
+  ASSERT_TRUE(path.Step());
+  EXPECT_EQ(path.Text(0), "Second");
+  tx.Commit();
+  EXPECT_EQ(ReadFile(data_ / "Second/docs/new.txt"), "backed up since");
+  EXPECT_FALSE(fs::exists(data_ / "First")) << "the copy that lost is removed";
+}
+
 }  // namespace
 }  // namespace qorv::server::testing
