@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace qorv::server {
 
@@ -26,6 +27,22 @@ bool SyncFile(const std::string& path) {
   ::close(fd);
   errno = saved;
   return synced;
+}
+
+bool SyncTree(const std::string& folder) {
+  std::error_code ec;
+  for (std::filesystem::recursive_directory_iterator it(folder, ec), end; it != end;
+       it.increment(ec)) {
+    if (ec) break;
+    std::error_code type_error;
+    if (it->is_symlink(type_error)) continue;
+    if (!SyncFile(it->path().string())) return false;
+  }
+  if (ec) {
+    errno = ec.value();
+    return false;
+  }
+  return SyncFile(folder);
 }
 
 bool RenameInto(const std::string& from, const std::string& to, bool replace) {

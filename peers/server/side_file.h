@@ -12,8 +12,14 @@ namespace qorv::server {
 // (nor of another server process) is given.
 std::string SideName(const std::string& path, std::string_view tag);
 
-// Flushes the data of the file at `path` to the disk. False (errno set) on failure.
+// Flushes the data of the file (or the entries of the folder) at `path` to the disk.
+// False (errno set) on failure.
 bool SyncFile(const std::string& path);
+
+// Flushes every file and folder below `folder`, and `folder` itself, to the disk:
+// before a copy replaces the original, so a crash cannot leave empty files in its
+// place. Links are not followed. False (errno set) on the first failure.
+bool SyncTree(const std::string& folder);
 
 // Writes `text` to `path` through a side file. Without `replace` an existing file,
 // even one that appears meanwhile, is kept and the write fails. False with `error`

@@ -6,6 +6,8 @@
 //   "nqsRestoreMigratedFiles~~path": files moved off to "Migrated\<path>" come back
 // The database's own files are never touched.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "peers/server/dispatch.h"
@@ -193,6 +195,11 @@ bool CopyUserData(const DataCopy& copy, const ProgressFn& progress, std::string&
     return false;
   }
   bool copied = CopyTree(copy.from, staging, files, progress, reason);
+  // On the disk before it takes the target's name: a move removes the original next.
+  if (copied && !SyncTree(staging.string())) {
+    copied = false;
+    reason = "Cannot write the copy to the disk: " + std::string(std::strerror(errno));
+  }
   if (copied) {
     // rename() replaces an empty folder and refuses one that holds anything.
     fs::rename(staging, copy.to, ec);
@@ -203,6 +210,7 @@ bool CopyUserData(const DataCopy& copy, const ProgressFn& progress, std::string&
                    : "Cannot create the folder " + copy.to_name + ": " + ec.message();
     }
   }
+  if (copied) SyncFile(copy.to.parent_path().string());
   if (!copied) fs::remove_all(staging, ec);
   return copied;
 }

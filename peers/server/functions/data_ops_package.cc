@@ -1,6 +1,8 @@
 #include "peers/server/functions/data_ops_package.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -268,6 +270,13 @@ bool ImportPackage(Session& session, const std::string& folder, const std::strin
       return false;
     }
   }
+  // On the disk before the user is committed: a package received for a move is
+  // removed once imported.
+  if (!SyncTree(staging)) {
+    error = "Cannot write the data to the disk: " + std::string(std::strerror(errno));
+    fs::remove_all(staging, ec);
+    return false;
+  }
   try {
     Transaction tx(session.store());
     if (FindUser(tx, user.name)) {
@@ -309,6 +318,7 @@ bool ImportPackage(Session& session, const std::string& folder, const std::strin
       error = "Cannot move the data into place";
       return false;
     }
+    SyncFile(fs::path(finalFolder).parent_path().string());
     tx.Commit();
   } catch (const StoreError& e) {
     fs::remove_all(finalFolder, ec);
