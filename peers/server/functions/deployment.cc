@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -68,7 +69,7 @@ class Deployments {
       stopping_ = true;
     }
     wake_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
+    for (Running& build : running_) build.thread.join();
   }
 
   // The next request number, its package folder <packages>/<number> created here. A
@@ -87,10 +88,30 @@ class Deployments {
     return 0;
   }
 
+  // Starts the build on a thread of its own; the threads of builds that have ended are
+  // joined first, so they do not pile up in a server that runs for months. A build
+  // that cannot be started fails its job, then the exception goes on.
   void Launch(Server& server, Request request, std::shared_ptr<Job> job) {
     std::lock_guard<std::mutex> lock(mutex_);
-    threads_.emplace_back(
-        [this, &server, request = std::move(request), job] { Build(server, request, *job); });
+    for (auto it = running_.begin(); it != running_.end();) {
+      if (*it->ended) {
+        it->thread.join();
+        it = running_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    try {
+      running_.push_back({std::thread([this, &server, request = std::move(request), job, ended] {
+                            Build(server, request, *job);
+                            *ended = true;
+                          }),
+                          ended});
+    } catch (...) {
+      job->Set(-1, "The build could not be started");
+      throw;
+    }
   }
 
  private:
@@ -182,7 +203,11 @@ class Deployments {
   std::condition_variable wake_;
   bool stopping_ = false;
   int last_id_ = 0;
-  std::vector<std::thread> threads_;
+  struct Running {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> ended;
+  };
+  std::list<Running> running_;
 };
 
 // Per connection: the latest request made on it.

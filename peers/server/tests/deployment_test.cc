@@ -2,9 +2,12 @@
 // 100, -1 on failure or cancel, and the wait while package processing is stopped.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "peers/server/tests/server_test_support.h"
@@ -135,6 +138,42 @@ TEST_F(DeploymentTest, RequestNumbersAreNotReusedAfterARestart) {
   EXPECT_EQ(WaitForEnd()[2], "100");
   EXPECT_EQ(ReadFile(folder + "1/pc.pkg"), first);
   EXPECT_NE(ReadFile(folder + "2/pc.pkg").find("ClientList=second.aci"), std::string::npos);
+}
+
+// Thread stacks of this process: writable mappings of the default stack size. A
+// thread that ended keeps its stack until it is joined.
+size_t ThreadStacks() {
+  pthread_attr_t attr;
+  size_t stack = 0;
+  pthread_getattr_default_np(&attr);
+  pthread_attr_getstacksize(&attr, &stack);
+  pthread_attr_destroy(&attr);
+  std::ifstream maps("/proc/self/maps");
+  size_t count = 0;
+  std::string range, perms;
+  for (std::string line; std::getline(maps, line);) {
+    std::istringstream fields(line);
+    fields >> range >> perms;
+    size_t dash = range.find('-');
+    uint64_t size = std::stoull(range.substr(dash + 1), nullptr, 16) -
+                    std::stoull(range.substr(0, dash), nullptr, 16);
+    if (perms == "rw-p" && size == stack) ++count;
+  }
+  return count;
+}
+
+// A server that runs for months serves any number of requests: the builds that have
+// ended give their threads back.
+TEST_F(DeploymentTest, EndedBuildsGiveTheirThreadsBack) {
+  Upload("list.aci", "pc\r\n");
+  auto run = [&] {
+    ASSERT_EQ(Fields(client_.Call("nqsACIManageSend", Request("list.aci")))[0], "1");
+    ASSERT_EQ(WaitForEnd()[2], "100");
+  };
+  for (int i = 0; i < 3; ++i) run();
+  size_t before = ThreadStacks();
+  for (int i = 0; i < 40; ++i) run();
+  EXPECT_LT(ThreadStacks(), before + 10);
 }
 
 }  // namespace
