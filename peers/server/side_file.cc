@@ -48,10 +48,19 @@ bool SyncTree(const std::string& folder) {
 bool RenameInto(const std::string& from, const std::string& to, bool replace) {
   if (replace) return ::rename(from.c_str(), to.c_str()) == 0;
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL) return false;
   // File systems without the flag: a hard link is refused as well when the name exists.
-  if (errno != EINVAL || ::link(from.c_str(), to.c_str()) != 0) return false;
-  ::unlink(from.c_str());
-  return true;
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  // Folders cannot be linked: the best left is to look first.
+  if (::access(to.c_str(), F_OK) == 0 || errno != ENOENT) {
+    errno = EEXIST;
+    return false;
+  }
+  return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool WriteFileInPlace(const std::string& path, std::string_view text, bool replace,

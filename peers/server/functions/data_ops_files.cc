@@ -76,8 +76,11 @@ QORV_SERVER_FUNCTION("nqsRenameFile", kLoggedIn) {
   if (!fs::is_directory(to->parent_path(), ec)) {
     return Fail("The folder of " + args.Text(1) + " does not exist");
   }
-  fs::rename(*from, *to, ec);
-  if (ec) return Fail("Cannot rename " + args.Text(0) + ": " + ec.message());
+  // Refused by the rename itself, too: a file that appeared since the check is kept.
+  if (!RenameInto(from->string(), to->string(), sameFile)) {
+    if (errno == EEXIST) return Fail("The file " + args.Text(1) + " already exists");
+    return Fail("Cannot rename " + args.Text(0) + ": " + std::strerror(errno));
+  }
   Transaction tx(session.store());
   LogAdminChange(tx, session, "File " + args.Text(0) + " renamed to " + args.Text(1));
   tx.Commit();
@@ -294,10 +297,14 @@ QORV_SERVER_FUNCTION("nqsRestoreMigratedFiles", kLoggedIn) {
       continue;
     }
     fs::create_directories(to.parent_path(), ec);
-    fs::rename(from, to, ec);
-    if (ec)
+    if (!RenameInto(from.string(), to.string(), false)) {
+      if (errno == EEXIST) {  // written just now
+        ++kept;
+        continue;
+      }
       return Fail("Cannot restore " + ClientPathText(to.lexically_relative(data).generic_string()) +
-                  ": " + ec.message());
+                  ": " + std::strerror(errno));
+    }
     ++restored;
   }
   if (restored == 0 && kept > 0) {
