@@ -31,6 +31,15 @@ Connection::Connection(int fd) : fd_(fd) {
   }
   int on = 1;
   setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+  // After login a connection waits for its client without a time limit; probing the
+  // idle connection ends one whose client vanished (a console that lost power or its
+  // network) within minutes, giving back what it held (the editing section, a long
+  // operation waiting for an answer) instead of holding it until the server stops.
+  int idle_seconds = 120, interval_seconds = 15, probes = 8;
+  setsockopt(fd_, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof(on));
+  setsockopt(fd_, IPPROTO_TCP, TCP_KEEPIDLE, &idle_seconds, sizeof(idle_seconds));
+  setsockopt(fd_, IPPROTO_TCP, TCP_KEEPINTVL, &interval_seconds, sizeof(interval_seconds));
+  setsockopt(fd_, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof(probes));
 }
 
 Connection::~Connection() {
