@@ -35,17 +35,13 @@ int MoveProgress::Update(int kind, unsigned long value) {
   return static_cast<int>(percent);
 }
 
-CommandResult RunMoveUser(const CommandOptions& options, ConnectDescr* cd, std::ostream& out) {
-  {
-    Connection destination;
-    CommandResult logon = ConnectAndLogon(options.destServer, options.destPort, options.destLogin,
-                                          options.destPassword, destination);
-    // The transport hands back the listed connection for a host name it already
-    // knows; that is the source itself, which must stay open for the export.
-    if (destination.get() == cd) destination.Release();
-    if (!logon.ok) return logon;
-  }
+CommandResult CheckMoveDestination(const CommandOptions& options) {
+  Connection destination;
+  return ConnectAndLogon(options.destServer, options.destPort, options.destLogin,
+                         options.destPassword, destination);
+}
 
+CommandResult RunMoveUser(const CommandOptions& options, ConnectDescr* cd, std::ostream& out) {
   const std::string organization =
       options.Has(kFlagOrganization) ? options.organization : kDefaultOrganization;
   out << "Move User:" << options.name << " from:" << options.server << " to: " << options.destServer

@@ -11,8 +11,13 @@
 namespace cli {
 
 // Logs on to the destination (-d) to check the account there and drops that
-// connection, then "nqsExportUserToServer" on the source `cd` and follows the
-// server's progress messages, printing a line per new percentage, until "quit".
+// connection. Must run while no source connection is listed: the transport hands back
+// a listed connection for a host name it knows, whatever the port.
+CommandResult CheckMoveDestination(const CommandOptions& options);
+
+// "nqsExportUserToServer" on the source `cd` (the destination already checked) and
+// follows the server's progress messages, printing a line per new percentage, until
+// "quit".
 CommandResult RunMoveUser(const CommandOptions& options, ConnectDescr* cd, std::ostream& out);
 
 // Running percentage of a move: kind 0 sets the total, kind 1 adds to the sum.

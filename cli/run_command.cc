@@ -66,6 +66,14 @@ CommandResult RunCommand(const std::vector<std::string>& args, std::ostream& out
 
   Connection connection;
   try {
+    // The destination of a move is checked before the source is connected: the
+    // transport would hand back the source connection for a destination of the same
+    // host name (two servers on one computer), and the check would log on there.
+    if (options.command == Command::kMoveUser &&
+        HasAll(options, kFlagName | kFlagLogin | kFlagDestination)) {
+      CommandResult checked = CheckMoveDestination(options);
+      if (!checked.ok) return checked;
+    }
     if (options.Has(kFlagLogin)) {
       CommandResult connected = Connect(options.server, options.port, connection);
       if (!connected.ok) return connected;

@@ -159,7 +159,9 @@ TEST(WireTest, RefusedAddIsUndoneUnlessTheServerSays60025) {
     EXPECT_EQ(r.out, std::string(c.refusal + 3) + "\n");
     const auto frames = peer.frames();
     ASSERT_EQ(frames.size(), c.undo ? 5u : 4u);
-    if (c.undo) EXPECT_EQ(frames[4], "nqsDeleteUser~~jim");
+    if (c.undo) {
+      EXPECT_EQ(frames[4], "nqsDeleteUser~~jim");
+    }
   }
 }
 
@@ -266,29 +268,27 @@ TEST(WireTest, MoveUserChecksTheDestinationThenFollowsTheExport) {
   for (size_t i = 3; i < frames.size(); ++i) EXPECT_EQ(frames[i], "1");
 }
 
-// The transport hands back the open connection for a host it knows, so the destination
-// check runs on the source connection; that connection must survive it.
-TEST(WireTest, MoveUserWithinOneHostKeepsTheSourceConnection) {
-  ScriptedPeer peer;
-  Greet(peer)
-      .ReadFrame()
-      .SendFrame("1")
-      .ReadRaw(kHexLength)
-      .SendFrame("1")
-      .ReadFrame()
-      .SendFrame("1")
-      .SendFrame("quit");
-  peer.Start();
-  const std::string port = std::to_string(peer.port());
-  const Result r = RunCli({"MoveUser", "jim", "-s", "127.0.0.1", port, "-l", "admin", "secret",
-                           "-d", "127.0.0.1", "1901", "other", "secret"});
-  ASSERT_TRUE(peer.WaitDone()) << peer.error() << r.out;
+// The transport hands back the open connection for a host name it knows, whatever the
+// port: the destination on the source's host must still get a connection of its own.
+TEST(WireTest, MoveUserWithinOneHostChecksTheDestinationItself) {
+  ScriptedPeer destination;
+  Greet(destination);
+  destination.Start();
+  ScriptedPeer source;
+  Greet(source).ReadFrame().SendFrame("1").SendFrame("quit");
+  source.Start();
+  const std::string port = std::to_string(destination.port());
+  const Result r = RunCli({"MoveUser", "jim", "-s", "127.0.0.1", std::to_string(source.port()),
+                           "-l", "admin", "secret", "-d", "127.0.0.1", port, "other", "secret"});
+  ASSERT_TRUE(source.WaitDone()) << source.error() << r.out;
+  ASSERT_TRUE(destination.WaitClosed()) << "the destination connection is dropped";
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, "Move User:jim from:127.0.0.1 to: 127.0.0.1\nCommand completed successfully.\n");
-  const auto frames = peer.frames();
-  ASSERT_EQ(frames.size(), 4u);
-  EXPECT_EQ(frames[2], "nqrLogin~~other~~18");
-  EXPECT_EQ(frames[3], "nqsExportUserToServer~~jim~~~~My Organization~~127.0.0.1~~1901~~0");
+  EXPECT_EQ(destination.frames()[1], "nqrLogin~~other~~18");
+  const auto frames = source.frames();
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[1], "nqrLogin~~admin~~18");
+  EXPECT_EQ(frames[2], "nqsExportUserToServer~~jim~~~~My Organization~~127.0.0.1~~" + port + "~~0");
 }
 
 TEST(WireTest, MoveUserQuitFalseFails) {

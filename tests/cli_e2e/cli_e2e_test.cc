@@ -295,6 +295,27 @@ TEST_F(CliE2eTest, MoveUserRefusedByTheDestinationLogon) {
   EXPECT_EQ(UserCount(), "1");
 }
 
+// Two servers on one computer, named alike: the destination logon must reach the
+// destination, not the source connection the transport already lists for that name.
+TEST_F(CliE2eTest, MoveUserBetweenTwoServersOfOneHostName) {
+  ServerProcess destination;
+  const std::string data2 = folder_.path() + "/data2";
+  ASSERT_EQ(RunProcess(BinaryPath("QorvServer"), {"--data", data2, "--add-admin", "boss", "pw2"})
+                .exitCode,
+            0);
+  std::string error;
+  ASSERT_TRUE(destination.Start(data2, {}, error)) << error;
+  ASSERT_EQ(OnServer({"AddUser", "jim", "pw"}).exitCode, 1);
+  const std::string port2 = std::to_string(destination.port());
+
+  // The source knows no "boss": a logon sent there is refused.
+  ProcessResult r = OnServer({"MoveUser", "jim", "-d", "127.0.0.1", port2, "boss", "pw2"});
+  EXPECT_EQ(r.exitCode, 1) << r.out;
+  EXPECT_TRUE(r.out.starts_with("Move User:jim from:127.0.0.1 to: 127.0.0.1\n")) << r.out;
+  EXPECT_EQ(QueryValue(destination.database(), "SELECT COUNT(*) FROM users WHERE name = 'jim'"),
+            "1");
+}
+
 TEST_F(CliE2eTest, LocalServerFoundThroughItsRegistration) {
   ServerProcess local;
   std::string error;
