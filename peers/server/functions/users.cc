@@ -1,8 +1,11 @@
 // Users: create, read, change, rename, delete, count; the new-user id.
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "peers/server/directory.h"
 #include "peers/server/dispatch.h"
+#include "peers/server/functions/data_ops_users.h"
 #include "peers/server/message_log.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
@@ -105,13 +108,41 @@ QORV_SERVER_FUNCTION("nqsRenameUser", kLoggedIn) {
   const std::string& to = args.Text(1);
   if (std::string error = CheckName(to); !error.empty()) return Fail(error);
   Transaction tx(session.store());
-  std::optional<int64_t> id = FindUser(tx, from);
-  if (!id) return Fail("The user " + from + " does not exist");
+  std::optional<UserRecord> user = LoadUser(tx, from);
+  if (!user) return Fail("The user " + from + " does not exist");
   std::optional<int64_t> other = FindUser(tx, to);
-  if (other && *other != *id) return Fail("The user " + to + " already exists");
-  tx.Exec("UPDATE users SET name = ? WHERE id = ?", to, *id);
+  if (other && *other != user->id) return Fail("The user " + to + " already exists");
+  tx.Exec("UPDATE users SET name = ? WHERE id = ?", to, user->id);
   Changed(tx, session, "user_name_change", to, "User " + from + " renamed to " + to);
-  tx.Commit();
+  // A user without a data path of its own keeps its data in a folder named for it:
+  // the folder goes with the name, so the data stays the user's and a new user of the
+  // old name does not find it.
+  std::string old_folder, new_folder;
+  if (user->data_path.empty()) {
+    UserRecord renamed = *user;
+    renamed.name = to;
+    old_folder = UserFolder(session.server(), *user);
+    new_folder = UserFolder(session.server(), renamed);
+  }
+  std::error_code ec;
+  bool moved = false;
+  if (old_folder != new_folder && std::filesystem::exists(old_folder, ec)) {
+    // Replaces an empty folder only: data of another user is never mixed in.
+    std::filesystem::rename(old_folder, new_folder, ec);
+    if (ec) {
+      return Fail("The data folder of " + to + " cannot be used" +
+                  (ec == std::errc::directory_not_empty || ec == std::errc::file_exists
+                       ? ": it holds data already"
+                       : ": " + ec.message()));
+    }
+    moved = true;
+  }
+  try {
+    tx.Commit();
+  } catch (const StoreError&) {
+    if (moved) std::filesystem::rename(new_folder, old_folder, ec);
+    throw;
+  }
   return Ok();
 }
 

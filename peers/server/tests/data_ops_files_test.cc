@@ -134,6 +134,27 @@ TEST_F(FilesOpsTest, ExportedDataIsACopy) {
   EXPECT_TRUE(client_.Call("nqsExportData", "nobody~~Export\\x").starts_with("0~~"));
 }
 
+// A user keeps its data across a rename, and a new user of the old name does not get it.
+TEST_F(FilesOpsTest, RenamedUserKeepsItsData) {
+  ASSERT_EQ(client_.Call("nqsRenameUser", "alice~~Alicia"), "1");
+  ASSERT_EQ(client_.Call("nqsExportData", "Alicia~~Out\\alicia"), "1");
+  EXPECT_EQ(Follow(client_), "quit");
+  EXPECT_EQ(ReadFile(data_ / "Out/alicia/docs/a.txt"), "alpha");
+
+  ASSERT_EQ(
+      client_.Call("nqsAddNewUser", "alice~~pw~~Default~~~~18~~1~~0~~0~~0~~My Organization~~1024"),
+      "1");
+  ASSERT_EQ(client_.Call("nqsExportData", "alice~~Out\\alice"), "1");
+  EXPECT_EQ(Follow(client_), "quit");
+  EXPECT_FALSE(fs::exists(data_ / "Out/alice/docs"));
+
+  // A name whose folder holds data already is refused: the two would mix.
+  WriteFile(data_ / "Users/Old/x.txt", "x");
+  EXPECT_TRUE(client_.Call("nqsRenameUser", "Alicia~~Old").starts_with("0~~"));
+  EXPECT_TRUE(client_.Call("nqsGetUserInfo", "Alicia").starts_with("1~~"));
+  EXPECT_EQ(ReadFile(data_ / "Users/Alicia/docs/a.txt"), "alpha");
+}
+
 TEST_F(FilesOpsTest, MigratedFilesComeBackWithoutReplacingNewerOnes) {
   WriteFile(data_ / "Migrated/Users/alice/old/x.txt", "migrated x");
   WriteFile(data_ / "Migrated/Users/alice/docs/a.txt", "migrated a");
