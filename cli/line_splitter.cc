@@ -6,6 +6,7 @@ namespace cli {
 
 SplitStatus SplitCommandFileLine(std::string_view line, std::vector<std::string>& args) {
   args.clear();
+  if (line.find('\0') != std::string_view::npos) return SplitStatus::kNulByte;
   std::string current;
   bool inArgument = false;
   bool quoted = false;

@@ -12,11 +12,12 @@ inline constexpr size_t kMaxCommandLineLength = 254;
 // The most arguments one command-file line may hold.
 inline constexpr size_t kMaxLineArguments = 19;
 
-enum class SplitStatus { kOk, kTooManyArguments, kArgumentTooLong };
+enum class SplitStatus { kOk, kTooManyArguments, kArgumentTooLong, kNulByte };
 
 // Splits `line` at blanks: runs of blanks count as one; a double-quoted stretch is
 // part of one argument, without its quotes (an unclosed quote runs to the end of the
-// line). On kOk `args` holds the arguments; otherwise `args` is empty, never cut.
+// line). A NUL byte refuses the line: the argument would reach the server cut at it.
+// On kOk `args` holds the arguments; otherwise `args` is empty, never cut.
 SplitStatus SplitCommandFileLine(std::string_view line, std::vector<std::string>& args);
 
 // Removes trailing line feeds and carriage returns.

@@ -248,6 +248,18 @@ TEST_F(CliE2eTest, CommandFileMixingGoodAndBadLines) {
   EXPECT_EQ(UserCount(), "2");
 }
 
+// A NUL byte ends the text the server receives: running the line would add "B" where
+// "B\0in" was written.
+TEST_F(CliE2eTest, CommandFileLineWithANulByteIsRefused) {
+  const std::string line = std::string("AddOrg B\0in -s 127.0.0.1 ", 25) +
+                           std::to_string(server_.port()) + " -l admin secret";
+  folder_.Write("commands.txt", line + "\n");
+  const ProcessResult r = Cli({"-f", "commands.txt"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "Error: " + line + "\nwrong parameter\n");
+  EXPECT_EQ(Db("SELECT COUNT(*) FROM organizations"), "1");
+}
+
 TEST_F(CliE2eTest, MoveUserBetweenServersWithProgress) {
   ServerProcess destination;
   std::string error;
