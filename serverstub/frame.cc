@@ -30,6 +30,19 @@ bool MatchesQorvDoc(const std::string& name) {
          strcasecmp(name.c_str() + name.size() - 4, ".doc") == 0;
 }
 
+// The system refuses to format a date or time that does not exist (0 for "never", a
+// damaged field); that piece of the text stays empty rather than showing "0/0/1980".
+bool IsRealDate(int year, int month, int day) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1) return false;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+bool IsRealTime(int hour, int minute, int second) {
+  return hour < 24 && minute < 60 && second < 60;
+}
+
 // Deletes the report documents an earlier run left in the temporary folder.
 void DeleteOldDocuments() {
   std::error_code error;
@@ -82,8 +95,14 @@ int nqsDateTimeToString(unsigned long dosDateTime, char* out, int mode) {
   std::string timePattern = (mode & 0x100) != 0
                                 ? locale.timePattern
                                 : platform::TimePatternWithoutSeconds(locale.timePattern);
-  std::string time = platform::FormatTime(timePattern, v.hour, v.minute, v.second);
-  std::string date = platform::FormatDate(locale.shortDatePattern, v.year, v.month, v.day);
+  std::string time;
+  if (IsRealTime(v.hour, v.minute, v.second)) {
+    time = platform::FormatTime(timePattern, v.hour, v.minute, v.second);
+  }
+  std::string date;
+  if (IsRealDate(v.year, v.month, v.day)) {
+    date = platform::FormatDate(locale.shortDatePattern, v.year, v.month, v.day);
+  }
   if (time.size() > 511) time.resize(511);
   if (date.size() > 511) date.resize(511);
   switch (mode & 0xFF) {

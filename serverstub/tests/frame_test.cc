@@ -58,6 +58,31 @@ TEST_F(FrameTest, DateTimeToStringByMode) {
   EXPECT_STREQ(out, "12.04.2009  13:26");
 }
 
+// A value that is no real date or time (0 for "never", a damaged field) leaves that
+// piece empty, as the system refuses to format it; it must not show "0/0/1980".
+TEST_F(FrameTest, DateTimeToStringLeavesImpossibleValuesEmpty) {
+  struct Case {
+    unsigned long value;
+    int mode;
+    const char* text;
+  };
+  const Case kCases[] = {
+      {0, 0, "  12:00 AM"},          // day 0, month 0
+      {0, 1, ""},                    //
+      {0xFFFFFFFF, 0x100, "  "},     // month 15, 31:63:62
+      {0xFFFFFFFF, 2, ""},           //
+      {0x3A5D0000, 1, ""},           // 29 February 2009
+      {0x3A9F0000, 1, ""},           // 31 April 2009
+      {0x385D0000, 1, "2/29/2008"},  // a leap day
+  };
+  for (const Case& c : kCases) {
+    char out[1024];
+    std::strcpy(out, "unchanged");
+    nqsDateTimeToString(c.value, out, c.mode);
+    EXPECT_STREQ(out, c.text) << std::hex << c.value << " mode " << c.mode;
+  }
+}
+
 TEST_F(FrameTest, CurrentDosDateTimeIsNow) {
   unsigned long now = nqsGetCurrentDosDateTime();
   ASSERT_NE(now, 0u);
