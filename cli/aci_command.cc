@@ -66,7 +66,9 @@ CommandResult RunAci(const CommandOptions& options, ConnectDescr* cd, std::ostre
     std::string message;
     int percent = 0;
     if (nqrGetNextArgN_s(text.data(), kTextBufferSize, cd)) message = text.data();
-    nqrGetNextArg_int(&percent, cd);
+    // Without its percentage the answer cannot tell running from ended; asking again
+    // would never stop.
+    if (!nqrGetNextArg_int(&percent, cd)) return CommandResult::Failure(ConnectionError(cd));
     out << "ACI Progress Message: " << message << " Completed % = " << percent << std::endl;
     if (percent == kProgressDone) return CommandResult::Success();
     if (percent == kProgressFailed) {

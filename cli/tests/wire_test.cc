@@ -352,6 +352,40 @@ TEST(WireTest, AciUploadsSendsTwentyTwoFieldsAndPollsUntilFailure) {
   EXPECT_EQ(frames[6], "nqsACIGetProgress~~0");
 }
 
+// A progress answer without its percentage would read as 0 % and be asked again
+// forever; the build's end can never be told from it.
+TEST(WireTest, AciProgressWithoutAPercentageFails) {
+  TempFolder folder;
+  const std::string list = folder.Write("My.aci", "jim\n");
+  folder.Write("p.ini", "[ACI]\nACIFile=" + list +
+                            "\nUseMAPI=no\nLocalStorage=no\nProtectUsers=no\nCompressFiles=no\n"
+                            "ConfigFile=C\nOrganization=O\nClientInstallDir=I\nClientDataDir=D\n"
+                            "UseDMSweep=no\nOS=WIN_NT\nPackageDir=P\n");
+  ScriptedPeer peer;
+  Greet(peer)
+      .ReadFrame()
+      .SendFrame("1")
+      .ReadFrame()
+      .ReadRaw(4)
+      .SendFrame("1")
+      .ReadFrame()
+      .SendFrame("1~~C:\\db")
+      .ReadFrame()
+      .SendFrame("1~~Build started~~1")
+      .ReadFrame()
+      .SendFrame("1~~Building")
+      .ReadFrame()
+      .SendFrame("1~~Done~~100");
+  peer.Start();
+  RunSettings settings;
+  settings.aciPollIntervalMs = 10;
+  const Result r = RunCli(Join({"ACI", "-p", "p.ini"}, Server(peer)), settings);
+  ASSERT_TRUE(peer.WaitClosed()) << peer.error();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "The server reply holds no more fields\n");
+  EXPECT_EQ(peer.frames().size(), 7u);
+}
+
 TEST(WireTest, AciRefusedByTheServerPrintsItsMessage) {
   TempFolder folder;
   const std::string list = folder.Write("My.aci", "jim\n");
