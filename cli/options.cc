@@ -2,8 +2,6 @@
 
 #include <strings.h>
 
-#include <cstdlib>
-
 namespace cli {
 namespace {
 
@@ -45,6 +43,20 @@ bool TakesName(Command command) {
 
 bool IsOption(const std::string& arg) {
   return !arg.empty() && arg[0] == '-';
+}
+
+// A TCP port written in decimal digits, 1 to 65535. Anything else would reach another
+// port: the socket layer keeps the low 16 bits, and text reads as 0.
+bool ParsePort(const std::string& text, int& port) {
+  if (text.empty() || text.size() > 5) return false;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value < 1 || value > 65535) return false;
+  port = value;
+  return true;
 }
 
 }  // namespace
@@ -98,7 +110,7 @@ bool ParseCommand(const std::vector<std::string>& args, CommandOptions& options)
     } else if (Equal(arg, "-s")) {
       if (!has(2)) return false;
       options.server = args[++i];
-      options.port = std::atoi(args[++i].c_str());
+      if (!ParsePort(args[++i], options.port)) return false;
       options.flags |= kFlagServer;
     } else if (Equal(arg, "-l")) {
       if (!has(2)) return false;
@@ -108,7 +120,7 @@ bool ParseCommand(const std::vector<std::string>& args, CommandOptions& options)
     } else if (Equal(arg, "-d")) {
       if (!has(4)) return false;
       options.destServer = args[++i];
-      options.destPort = std::atoi(args[++i].c_str());
+      if (!ParsePort(args[++i], options.destPort)) return false;
       options.destLogin = args[++i];
       options.destPassword = args[++i];
       options.flags |= kFlagDestination;

@@ -70,8 +70,8 @@ int MinimumArgumentCount(Command command);
 
 // Parses `args` (args[0] is the program name, args[1] the command word) into
 // `options`. False for an unknown command word, too few arguments, an option short of
-// its values or an argument longer than kMaxArgumentLength; `options` is then partly
-// filled and must not be used.
+// its values, a port that is not a number from 1 to 65535 or an argument longer than
+// kMaxArgumentLength; `options` is then partly filled and must not be used.
 bool ParseCommand(const std::vector<std::string>& args, CommandOptions& options);
 
 }  // namespace cli

@@ -46,6 +46,26 @@ TEST(ParseCommandTest, RefusesBelowTheMinimumCountAndUnknownWords) {
   }
 }
 
+// A port the socket layer cannot hold would be cut to 16 bits: 99999 reaches port 34463.
+TEST(ParseCommandTest, RefusesPortsOutsideOneTo65535) {
+  struct Case {
+    const char* port;
+    bool ok;
+  };
+  const Case cases[] = {{"1", true},      {"65535", true},  {"1900", true}, {"0", false},
+                        {"65536", false}, {"99999", false}, {"-5", false},  {"abc", false},
+                        {"1900x", false}, {"", false},      {"+80", false}};
+  for (const Case& c : cases) {
+    CommandOptions options;
+    EXPECT_EQ(ParseCommand(With({"StopPKG", "-s", "host", c.port, "-l", "a", "b"}), options), c.ok)
+        << "-s port " << c.port;
+    EXPECT_EQ(
+        ParseCommand(With({"MoveUser", "u", "-l", "a", "b", "-d", "h", c.port, "x", "y"}), options),
+        c.ok)
+        << "-d port " << c.port;
+  }
+}
+
 TEST(ParseCommandTest, AddUserTakesNamePasswordAndEveryOption) {
   CommandOptions o;
   ASSERT_TRUE(ParseCommand(With({"AddUser", "jim", "secret", "-m", "-o", "Sales", "-c", "Cfg", "-p",
