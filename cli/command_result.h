@@ -5,6 +5,9 @@
 
 namespace cli {
 
+// Printed when a command failed and the server said nothing about why.
+inline constexpr char kNoReasonGiven[] = "The server refused the command without giving a reason";
+
 struct CommandResult {
   bool ok = false;
   std::string errorText;

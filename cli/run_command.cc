@@ -53,12 +53,8 @@ CommandResult Dispatch(const CommandOptions& options, ConnectDescr* cd, std::ost
   return wrong;
 }
 
-}  // namespace
-
-CommandResult RunCommand(const std::vector<std::string>& args, std::ostream& out,
-                         const RunSettings& settings) {
-  CommandOptions options;
-  if (!ParseCommand(args, options)) return CommandResult::Failure(kWrongParameter);
+CommandResult RunParsedCommand(CommandOptions& options, std::ostream& out,
+                               const RunSettings& settings) {
   if (!options.Has(kFlagServer)) {
     options.server = platform::ComputerName();
     options.port = LocalServerPort();
@@ -92,6 +88,19 @@ CommandResult RunCommand(const std::vector<std::string>& args, std::ostream& out
     std::string error = ConnectionError(connection.get());
     return CommandResult::Failure(error.empty() ? "Connection lost: " + options.server : error);
   }
+}
+
+}  // namespace
+
+CommandResult RunCommand(const std::vector<std::string>& args, std::ostream& out,
+                         const RunSettings& settings) {
+  CommandOptions options;
+  if (!ParseCommand(args, options)) return CommandResult::Failure(kWrongParameter);
+  CommandResult result = RunParsedCommand(options, out, settings);
+  // A bare "0" reply leaves the connection's error text empty; an empty line would
+  // tell the user nothing.
+  if (!result.ok && result.errorText.empty()) result.errorText = kNoReasonGiven;
+  return result;
 }
 
 }  // namespace cli

@@ -34,7 +34,8 @@ CommandResult Logon(ConnectDescr* cd, const std::string& login, const std::strin
   const int hexLength = nqrEnCryptAndConvToHexN(password.c_str(), hex.data(), kHexBufferSize);
   if (hexLength < 0) return CommandResult::Failure(kWrongAccount);
   if (!nqrCall(cd, "nqrLogin", "%s~~%d", login.c_str(), hexLength)) {
-    return CommandResult::Failure(ConnectionError(cd));
+    const std::string error = ConnectionError(cd);
+    return CommandResult::Failure(error.empty() ? kWrongAccount : error);
   }
   nqrSendMessageBin(hex.data(), hexLength, cd);
 

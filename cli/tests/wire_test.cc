@@ -100,6 +100,25 @@ TEST(WireTest, RefusedLogons) {
   }
 }
 
+// A refusal without a text must still print a reason, not an empty line.
+TEST(WireTest, RefusalsWithoutATextPrintAReason) {
+  ScriptedPeer loginCall;
+  loginCall.ReadFrame().SendFrame("1~~11.1").ReadFrame().SendFrame("0");
+  loginCall.Start();
+  Result r = RunCli(Join({"StopPKG"}, Server(loginCall)));
+  ASSERT_TRUE(loginCall.WaitDone()) << loginCall.error();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "Wrong Account or wrong Password\n");
+
+  ScriptedPeer command;
+  Greet(command).ReadFrame().SendFrame("0");
+  command.Start();
+  r = RunCli(Join({"StopPKG"}, Server(command)));
+  ASSERT_TRUE(command.WaitDone()) << command.error();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "The server refused the command without giving a reason\n");
+}
+
 TEST(WireTest, AddUserCallsInOrderWithItsFields) {
   ScriptedPeer peer;
   Greet(peer)
