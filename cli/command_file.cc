@@ -1,5 +1,6 @@
 #include "cli/command_file.h"
 
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -12,8 +13,13 @@ namespace cli {
 
 CommandResult RunCommandFile(const std::string& programName, const std::string& path,
                              std::ostream& out, const RunSettings& settings) {
-  std::ifstream file(platform::LocalPath(path), std::ios::binary);
-  if (!file) return CommandResult::Failure("Can't open the file " + path);
+  const std::string localPath = platform::LocalPath(path);
+  std::ifstream file(localPath, std::ios::binary);
+  // A folder opens here but reads as nothing, which would pass for a completed file.
+  std::error_code ignored;
+  if (!file || std::filesystem::is_directory(localPath, ignored)) {
+    return CommandResult::Failure("Can't open the file " + path);
+  }
 
   std::string raw;
   while (std::getline(file, raw)) {

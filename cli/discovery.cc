@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -106,8 +107,13 @@ bool ProbeServer(const std::string& name, int port, std::ostream& out) {
 
 CommandResult RunDiscovery(const std::string& listFile, std::ostream& out,
                            const RunSettings& settings) {
-  std::ifstream list(platform::LocalPath(listFile), std::ios::binary);
-  if (!list) return CommandResult::Failure("Can't open the file " + listFile);
+  const std::string localPath = platform::LocalPath(listFile);
+  std::ifstream list(localPath, std::ios::binary);
+  // A folder opens here but reads as nothing, which would pass for an empty list.
+  std::error_code ignored;
+  if (!list || std::filesystem::is_directory(localPath, ignored)) {
+    return CommandResult::Failure("Can't open the file " + listFile);
+  }
   std::ofstream reg("servers.reg", std::ios::binary | std::ios::trunc);
   if (!reg) return CommandResult::Failure("Can't create servers.reg");
   reg << kRegistryHeader;

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -121,6 +122,17 @@ TEST(ProgramTest, FilesThatCannotBeOpened) {
   run = RunArgs({"p", "Discovery", "nolist.txt"});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, "Can't open the file nolist.txt\n");
+
+  // A folder opens for reading here but holds no lines: it must not pass for an empty
+  // file that completed.
+  std::filesystem::create_directory(folder.path() + "/lists");
+  run = RunArgs({"p", "-f", "lists"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "Can't open the file lists\n");
+  run = RunArgs({"p", "Discovery", "lists"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "Can't open the file lists\n");
+  EXPECT_FALSE(std::filesystem::exists(folder.path() + "/servers.reg"));
 }
 
 TEST(ProgramTest, FailedConnectNamesTheServer) {
