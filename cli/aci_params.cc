@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -86,8 +87,10 @@ bool ReadAciParameters(std::string_view path, AciParameters& params, std::string
   if (file.find_first_of("\\/") == std::string::npos) file = ".\\" + file;
   params.parameterFile = file;
   {
-    std::ifstream probe(platform::LocalPath(file), std::ios::binary);
-    if (!probe) {
+    const std::string localPath = platform::LocalPath(file);
+    std::ifstream probe(localPath, std::ios::binary);
+    std::error_code ignored;  // a folder opens here too, but is no parameter file
+    if (!probe || std::filesystem::is_directory(localPath, ignored)) {
       error = "Can't access ACI Parameter file '" + file + "' ";
       return false;
     }

@@ -204,6 +204,9 @@ TEST(ReadAciParametersTest, AnUnreadableFileIsReportedWithItsPath) {
   const std::string full = folder.path() + "/none.ini";
   EXPECT_FALSE(ReadAciParameters(full, params, error));
   EXPECT_EQ(error, "Can't access ACI Parameter file '" + full + "' ");
+  // A folder is no parameter file: not "ACIFile not found in" it.
+  EXPECT_FALSE(ReadAciParameters(folder.path(), params, error));
+  EXPECT_EQ(error, "Can't access ACI Parameter file '" + folder.path() + "' ");
 }
 
 TEST(AciRemoteNameTest, FromTheLastSeparatorOn) {
