@@ -45,6 +45,14 @@ bool IsOption(const std::string& arg) {
   return !arg.empty() && arg[0] == '-';
 }
 
+// The option words this program knows (any letter case).
+bool IsOptionWord(const std::string& arg) {
+  for (const char* word : {"-o", "-c", "-s", "-l", "-d", "-p", "-u", "-n", "-m"}) {
+    if (Equal(arg, word)) return true;
+  }
+  return false;
+}
+
 // A TCP port written in decimal digits, 1 to 65535. Anything else would reach another
 // port: the socket layer keeps the low 16 bits, and text reads as 0.
 bool ParsePort(const std::string& text, int& port) {
@@ -125,7 +133,8 @@ bool ParseCommand(const std::vector<std::string>& args, CommandOptions& options)
       options.destPassword = args[++i];
       options.flags |= kFlagDestination;
     } else if (Equal(arg, "-p")) {
-      if (has(1)) options.path = args[++i];
+      // The path is optional: an option word after "-p" is the next option, not a path.
+      if (has(1) && !IsOptionWord(args[i + 1])) options.path = args[++i];
       options.flags |= kFlagPath;
     } else if (Equal(arg, "-u")) {
       const bool addUser = options.command == Command::kAddUser;

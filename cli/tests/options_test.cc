@@ -117,6 +117,17 @@ TEST(ParseCommandTest, DashPTakesTheNextArgumentOnlyWhenThereIsOne) {
   EXPECT_TRUE(o.path.empty());
   ASSERT_TRUE(ParseCommand(With({"ACI", "-l", "a", "b", "-p", "params.ini"}), o));
   EXPECT_EQ(o.path, "params.ini");
+  // An option after "-p" is no path: taking "-s" as one dropped the server, and the
+  // user was added on this computer's server with the data path "-s".
+  ASSERT_TRUE(
+      ParseCommand(With({"AddUser", "jim", "pw", "-p", "-s", "host", "2001", "-l", "a", "b"}), o));
+  EXPECT_TRUE(o.Has(kFlagPath));
+  EXPECT_EQ(o.path, "");
+  EXPECT_TRUE(o.Has(kFlagServer));
+  EXPECT_EQ(o.server, "host");
+  ASSERT_TRUE(ParseCommand(With({"ACI", "-p", "-L", "a", "b", "-s", "h", "1"}), o));
+  EXPECT_EQ(o.path, "");
+  EXPECT_EQ(o.login, "a");
 }
 
 TEST(ParseCommandTest, NoNameWhenTheFirstArgumentIsAnOption) {
