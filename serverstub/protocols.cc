@@ -66,6 +66,19 @@ void Set(int* out, int value) {
   if (out != nullptr) *out = value;
 }
 
+// Removes the address sections "IP<n>" with n >= `first` from the local copy: the other
+// keys of the copy stay as fetched, but an address left out of a set is one the user
+// removed, and the server reads every section up to the first empty one.
+void RemoveAddressesFrom(const std::string& file, int first) {
+  for (const std::string& section : platform::GetProfileSections(file)) {
+    if (section.size() < 3 || strncasecmp(section.c_str(), "IP", 2) != 0) continue;
+    if (section.find_first_not_of("0123456789", 2) != std::string::npos) continue;
+    if (section.size() > 11 || std::atol(section.c_str() + 2) >= first) {
+      platform::DeleteProfileSection(file, section);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -185,7 +198,9 @@ int nqsSetServerTCPIPProtocol(ConnectDescr* cd, int enabled, int count,
                               const TcpIpAddressSetting* addresses) {
   std::string file = LocalCopy("tcpip.ini");
   Write(file, kServer, "Enabled", YesNo(enabled));
-  for (int i = 0; addresses != nullptr && i < count; ++i) {
+  const int written = addresses != nullptr ? std::max(count, 0) : 0;
+  RemoveAddressesFrom(file, written + 1);
+  for (int i = 0; i < written; ++i) {
     const TcpIpAddressSetting& entry = addresses[i];
     std::string section = "IP" + std::to_string(i + 1);
     Write(file, section, "Address",

@@ -181,6 +181,22 @@ TEST_F(StubE2eTest, ProtocolSettingsReadChangedAndReadAgain) {
   EXPECT_EQ(nqsServerUpdateComPorts(cd_), 0) << nqsGetLastError();
 }
 
+// Fewer addresses than the server held: the ones left out are removed, not kept from
+// the copy last fetched.
+TEST_F(StubE2eTest, TcpIpAddressesRemovedStayRemoved) {
+  int enabled = -1, count = -1;
+  TcpIpAddressSetting addresses[4] = {};
+  nqsGetServerTCPIPProtocol(cd_, &enabled, 4, &count, addresses);
+  const TcpIpAddressSetting two[] = {{1, "127.0.0.1", 2900, 2910, 8192},
+                                     {1, "10.0.0.2", 3000, 3010, 4096}};
+  for (int wanted : {2, 1, 0}) {
+    ASSERT_EQ(nqsSetServerTCPIPProtocol(cd_, 1, wanted, two), 1) << nqrGetLastErrorC(cd_);
+    nqsGetServerTCPIPProtocol(cd_, &enabled, 4, &count, addresses);
+    ASSERT_EQ(count, wanted);
+    for (int i = 0; i < wanted; ++i) EXPECT_STREQ(addresses[i].address, two[i].address);
+  }
+}
+
 TEST_F(StubE2eTest, MessageLogWalkedAcrossBatches) {
   for (int i = 0; i < 210; ++i) {
     std::string name = "Org" + std::to_string(i);
