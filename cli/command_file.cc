@@ -22,8 +22,10 @@ CommandResult RunCommandFile(const std::string& programName, const std::string& 
   }
 
   std::string raw;
-  while (std::getline(file, raw)) {
-    const std::string line(TrimLineEnd(raw));
+  for (bool first = true; std::getline(file, raw); first = false) {
+    std::string_view text = TrimLineEnd(raw);
+    if (first) text = StripByteOrderMark(text);
+    const std::string line(text);
     if (line.find_first_not_of(' ') == std::string::npos) continue;
 
     CommandResult result = CommandResult::Failure(kWrongParameter);

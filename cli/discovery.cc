@@ -120,8 +120,10 @@ CommandResult RunDiscovery(const std::string& listFile, std::ostream& out,
 
   int counter = 1;
   std::string line;
-  while (std::getline(list, line)) {
-    const std::string name(TrimLineEnd(line));
+  for (bool first = true; std::getline(list, line); first = false) {
+    std::string_view text = TrimLineEnd(line);
+    if (first) text = StripByteOrderMark(text);
+    const std::string name(text);
     if (name.empty()) continue;
     if (ProbeServer(name, settings.discoveryPort, out)) {
       reg << ServerRegistryEntry(counter++, name, settings.discoveryPort);

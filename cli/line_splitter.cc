@@ -34,6 +34,12 @@ SplitStatus SplitCommandFileLine(std::string_view line, std::vector<std::string>
   return status;
 }
 
+std::string_view StripByteOrderMark(std::string_view firstLine) {
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  if (firstLine.substr(0, kMark.size()) == kMark) firstLine.remove_prefix(kMark.size());
+  return firstLine;
+}
+
 std::string_view TrimLineEnd(std::string_view line) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   return line;

@@ -20,6 +20,10 @@ enum class SplitStatus { kOk, kTooManyArguments, kArgumentTooLong, kNulByte };
 // On kOk `args` holds the arguments; otherwise `args` is empty, never cut.
 SplitStatus SplitCommandFileLine(std::string_view line, std::vector<std::string>& args);
 
+// `firstLine` without the UTF-8 byte-order mark that editors put at the start of a
+// file saved as UTF-8.
+std::string_view StripByteOrderMark(std::string_view firstLine);
+
 // Removes trailing line feeds and carriage returns.
 std::string_view TrimLineEnd(std::string_view line);
 

@@ -174,6 +174,18 @@ TEST(ProgramTest, CommandFileReportsEachLineAndCompletes) {
                 longLine + "\nwrong parameter\n");
 }
 
+// Editors that save UTF-8 put a byte-order mark first; the first line is still a
+// command, not an unknown word.
+TEST(ProgramTest, CommandFileSavedWithAByteOrderMark) {
+  TempFolder folder;
+  folder.Write("bom.txt",
+               "\xEF\xBB\xBF"
+               "ACI -p\r\n");
+  const ProgramRun run = RunArgs({"p", "-f", "bom.txt"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "Command: ACI -p completed successfully\n");
+}
+
 TEST(ProgramTest, NestedModesAreNotCommandsInAFile) {
   TempFolder folder;
   folder.Write("self.txt", "-f self.txt\n");
