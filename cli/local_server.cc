@@ -15,7 +15,9 @@ int LocalServerPort() {
   std::string iniPath = installDir;
   if (!iniPath.empty() && iniPath.back() != '\\' && iniPath.back() != '/') iniPath += '\\';
   iniPath += "HrwServer.ini";
-  return platform::GetProfileInt(iniPath, "HRWServer", "Port", 1900);
+  const int port = platform::GetProfileInt(iniPath, "HRWServer", "Port", 1900);
+  // The socket layer would keep only the low 16 bits and reach another port.
+  return port >= 1 && port <= 65535 ? port : 0;
 }
 
 }  // namespace cli

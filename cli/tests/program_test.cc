@@ -204,6 +204,10 @@ TEST(LocalServerPortTest, RegistryKeyThenIniFile) {
   ASSERT_TRUE(platform::WriteProfileString("C:\\Program Files\\Server\\HrwServer.ini", "HRWServer",
                                            "Port", "2345"));
   EXPECT_EQ(LocalServerPort(), 2345);
+  // A port no socket can hold reads as none, rather than as its low 16 bits.
+  ASSERT_TRUE(platform::WriteProfileString("C:\\Program Files\\Server\\HrwServer.ini", "HRWServer",
+                                           "Port", "99999"));
+  EXPECT_EQ(LocalServerPort(), 0);
 }
 
 TEST(MoveProgressTest, PercentagesPrintedOnlyWhenRising) {
