@@ -17,6 +17,12 @@ class BatchIterator {
   // end of the walk (last-error text emptied) or on failure (last-error text set).
   int Next(ConnectDescr* cd, const std::function<bool()>& readEntry);
 
+  // Forgets an unfinished walk: the next call sends a new request.
+  void Reset() {
+    remaining_ = 0;
+    lastBatch_ = false;
+  }
+
  private:
   const char* function_;
   int remaining_ = 0;

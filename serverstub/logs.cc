@@ -42,6 +42,9 @@ int nqsGetMessageLogCount(ConnectDescr* cd) {
 }
 
 void nqsSetStartPositionInMessageLog(ConnectDescr* cd) {
+  // A walk left unfinished would otherwise read the rest of its batch from this call's
+  // reply and fail once per entry it still counts.
+  g_messages.Reset();
   NoResult(cd, "nqsSetStartPositionInMessageLog");
 }
 

@@ -101,6 +101,28 @@ TEST_F(LogsTest, RefusedBatchSetsTheServerText) {
   EXPECT_EQ(peer.frames()[1], "nqsGetNextDataFolders~~200");
 }
 
+// A walk left half-way (a view that showed one page) must not spoil the next one: after
+// the rewind the entries come from a new batch, not from the rewind's own reply.
+TEST_F(LogsTest, RewindStartsANewWalkAfterAnUnfinishedOne) {
+  ScriptedPeer peer;
+  AnswerVersion(peer)
+      .ReadFrame()
+      .SendFrame("1~~-3~~1~~a~~b~~c~~d~~2~~a~~b~~c~~d~~3~~a~~b~~c~~d")
+      .ReadFrame()
+      .SendFrame("1")  // the rewind
+      .ReadFrame()
+      .SendFrame("1~~-2~~1~~a~~b~~c~~d~~2~~a~~b~~c~~d");
+  ConnectDescr* cd = Connect(peer);
+  ASSERT_NE(cd, nullptr);
+  Message m;
+  ASSERT_EQ(Next(cd, m), 1);
+  nqsSetStartPositionInMessageLog(cd);
+  EXPECT_EQ(Walk(cd), (std::vector<int>{1, 2})) << nqsGetLastError();
+  ASSERT_TRUE(peer.WaitDone());
+  EXPECT_EQ(peer.frames()[2], "nqsSetStartPositionInMessageLog");
+  EXPECT_EQ(peer.frames()[3], "nqsGetNextMessages~~200");
+}
+
 TEST_F(LogsTest, DataFoldersHaveTheirOwnIterator) {
   ScriptedPeer peer;
   AnswerVersion(peer).ReadFrame().SendFrame("1~~-2~~C:\\Data\\alice~~C:\\Data\\bob");
