@@ -23,6 +23,8 @@ int Fail(int fd, int code, int& out) {
 }  // namespace
 
 int ConnectTcp(const std::string& host, int port, int& code) {
+  // A port the 16-bit field cannot hold would reach another port once cut.
+  if (port < 1 || port > 65535) return Fail(-1, platform::kWsaAddressNotAvailable, code);
   int fd = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   if (fd < 0) return Fail(-1, platform::SocketErrorFromErrno(errno), code);
   sockaddr_in address{};

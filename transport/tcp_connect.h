@@ -7,7 +7,8 @@
 namespace nqrpc {
 
 // The connected socket, or -1 with `code` set to the Windows socket code of the
-// failing step (also made the thread's last error).
+// failing step (also made the thread's last error). A port outside 1..65535 is
+// refused as an address that is not available.
 int ConnectTcp(const std::string& host, int port, int& code);
 
 }  // namespace nqrpc

@@ -74,6 +74,16 @@ TEST_F(ConnectionTest, RefusedConnectGivesNullAndTheProcessWideError) {
   EXPECT_EQ(nqrGetNrOfMadeConnections(), 0);
 }
 
+TEST_F(ConnectionTest, PortsOutsideTheSixteenBitRangeAreRefused) {
+  ScriptedPeer peer;
+  for (int port : {0, -1, peer.port() + 65536, 99999}) {
+    EXPECT_EQ(nqrConnect("127.0.0.1", port), nullptr) << port;
+    EXPECT_EQ(std::string(nqrGetLastErrorC(nullptr)), common::ErrorTextForCode(10049)) << port;
+  }
+  EXPECT_EQ(peer.accepted(), 0);
+  EXPECT_EQ(nqrGetNrOfMadeConnections(), 0);
+}
+
 TEST_F(ConnectionTest, UnknownHostGivesNull) {
   EXPECT_EQ(nqrConnect("no-such-host.invalid", 1900), nullptr);
   EXPECT_STRNE(nqrGetLastErrorC(nullptr), "");
