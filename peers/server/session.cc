@@ -1,9 +1,7 @@
 #include "peers/server/session.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include "peers/server/data_paths.h"
 #include "peers/server/reply.h"
 #include "peers/server/server.h"
+#include "peers/server/side_file.h"
 #include "transport/codec/crc32.h"
 #include "transport/codec/frame.h"
 
@@ -33,33 +32,11 @@ using File = std::unique_ptr<FILE, FileCloser>;
 // this transfer alone, so two uploads of one name never write into each other's
 // bytes. Null (errno set) on failure.
 File CreatePartFile(const std::string& local_path, std::string& part_path) {
-  static std::atomic<unsigned> counter{0};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    part_path = local_path + ".part-" + std::to_string(::getpid()) + "-" +
-                std::to_string(counter.fetch_add(1, std::memory_order_relaxed));
-    int fd = ::open(part_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      File file(::fdopen(fd, "wb"));
-      if (!file) ::close(fd);
-      return file;
-    }
-    if (errno != EEXIST) break;  // a piece left by an earlier process: try the next name
-  }
-  return nullptr;
-}
-
-// Moves the received file into place; without `may_replace` an existing file, even
-// one that appeared during the transfer, is kept. False (errno set) on failure.
-bool PutInPlace(const std::string& part_path, const std::string& local_path, bool may_replace) {
-  if (may_replace) return ::rename(part_path.c_str(), local_path.c_str()) == 0;
-  if (::renameat2(AT_FDCWD, part_path.c_str(), AT_FDCWD, local_path.c_str(), RENAME_NOREPLACE) ==
-      0) {
-    return true;
-  }
-  // File systems without the flag: a hard link is refused as well when the name exists.
-  if (errno != EINVAL || ::link(part_path.c_str(), local_path.c_str()) != 0) return false;
-  ::unlink(part_path.c_str());
-  return true;
+  int fd = CreateSideFile(local_path, "part", part_path);
+  if (fd < 0) return nullptr;
+  File file(::fdopen(fd, "wb"));
+  if (!file) ::close(fd);
+  return file;
 }
 
 }  // namespace
@@ -195,7 +172,7 @@ bool Session::ReceiveUpload(const std::string& local_path, int64_t size, uint32_
         SendFrame(Fail(error).body);
         return false;
       }
-      if (!PutInPlace(part_path, local_path, may_replace)) {
+      if (!RenameInto(part_path, local_path, may_replace)) {
         bool exists = errno == EEXIST;
         std::filesystem::remove(part_path, ec);
         error = exists ? "File already exists" : "Cannot store the file";

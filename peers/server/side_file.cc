@@ -19,6 +19,15 @@ std::string SideName(const std::string& path, std::string_view tag) {
          std::to_string(counter.fetch_add(1, std::memory_order_relaxed));
 }
 
+int CreateSideFile(const std::string& path, std::string_view tag, std::string& side) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    side = SideName(path, tag);
+    int fd = ::open(side.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;  // EEXIST: a piece left by an earlier process
+  }
+  return -1;
+}
+
 bool SyncFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -66,12 +75,7 @@ bool RenameInto(const std::string& from, const std::string& to, bool replace) {
 bool WriteFileInPlace(const std::string& path, std::string_view text, bool replace,
                       std::string& error) {
   std::string side;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    side = SideName(path, "writing");
-    fd = ::open(side.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;  // EEXIST: a piece left by an earlier process
-  }
+  int fd = CreateSideFile(path, "writing", side);
   if (fd < 0) {
     error = std::strerror(errno);
     return false;

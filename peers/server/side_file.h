@@ -12,6 +12,10 @@ namespace qorv::server {
 // (nor of another server process) is given.
 std::string SideName(const std::string& path, std::string_view tag);
 
+// Creates a new, empty file under a side name of `path` (see SideName) for writing
+// and puts its name in `side`. The descriptor, or -1 (errno set) on failure.
+int CreateSideFile(const std::string& path, std::string_view tag, std::string& side);
+
 // Flushes the data of the file (or the entries of the folder) at `path` to the disk.
 // False (errno set) on failure.
 bool SyncFile(const std::string& path);
