@@ -371,23 +371,24 @@ TEST(WireTest, AciUploadsSendsTwentyTwoFieldsAndPollsUntilFailure) {
   EXPECT_EQ(frames[6], "nqsACIGetProgress~~0");
 }
 
-// A progress answer without its percentage would read as 0 % and be asked again
-// forever; the build's end can never be told from it.
-TEST(WireTest, AciProgressWithoutAPercentageFails) {
-  TempFolder folder;
+// Writes "p.ini" with the fewest settings a package build takes, naming a one-user
+// list, and scripts the peer through the logon and the list's upload.
+void PrepareShortAci(TempFolder& folder, ScriptedPeer& peer) {
   const std::string list = folder.Write("My.aci", "jim\n");
   folder.Write("p.ini", "[ACI]\nACIFile=" + list +
                             "\nUseMAPI=no\nLocalStorage=no\nProtectUsers=no\nCompressFiles=no\n"
                             "ConfigFile=C\nOrganization=O\nClientInstallDir=I\nClientDataDir=D\n"
                             "UseDMSweep=no\nOS=WIN_NT\nPackageDir=P\n");
+  Greet(peer).ReadFrame().SendFrame("1").ReadFrame().ReadRaw(4).SendFrame("1");
+}
+
+// A progress answer without its percentage would read as 0 % and be asked again
+// forever; the build's end can never be told from it.
+TEST(WireTest, AciProgressWithoutAPercentageFails) {
+  TempFolder folder;
   ScriptedPeer peer;
-  Greet(peer)
-      .ReadFrame()
-      .SendFrame("1")
-      .ReadFrame()
-      .ReadRaw(4)
-      .SendFrame("1")
-      .ReadFrame()
+  PrepareShortAci(folder, peer);
+  peer.ReadFrame()
       .SendFrame("1~~C:\\db")
       .ReadFrame()
       .SendFrame("1~~Build started~~1")
@@ -407,19 +408,9 @@ TEST(WireTest, AciProgressWithoutAPercentageFails) {
 
 TEST(WireTest, AciRefusedByTheServerPrintsItsMessage) {
   TempFolder folder;
-  const std::string list = folder.Write("My.aci", "jim\n");
-  folder.Write("p.ini", "[ACI]\nACIFile=" + list +
-                            "\nUseMAPI=no\nLocalStorage=no\nProtectUsers=no\nCompressFiles=no\n"
-                            "ConfigFile=C\nOrganization=O\nClientInstallDir=I\nClientDataDir=D\n"
-                            "UseDMSweep=no\nOS=WIN_NT\nPackageDir=P\n");
   ScriptedPeer peer;
-  Greet(peer)
-      .ReadFrame()
-      .SendFrame("1")
-      .ReadFrame()
-      .ReadRaw(4)
-      .SendFrame("1")
-      .ReadFrame()
+  PrepareShortAci(folder, peer);
+  peer.ReadFrame()
       .SendFrame("0~~no folder")  // the database folder stays empty
       .ReadFrame()
       .SendFrame("1~~No such organization~~0");
