@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "peers/server/connection.h"
+#include "peers/server/functions/logs_activity.h"
 #include "peers/server/request.h"
 #include "peers/server/session.h"
 
@@ -62,6 +63,9 @@ std::unique_ptr<Server> Server::Create(const ServerOptions& options, std::string
   }
   server->listen_fd_ = fd;
   server->port_ = ntohs(address.sin_port);
+  // Only now that the port is this server's: a second server that failed to start
+  // must not end the first one's activities.
+  EndInterruptedActivities(*server->store_);
   if (!server->notifier_.Start(options.bind_address, error)) return nullptr;
   return server;
 }

@@ -54,4 +54,17 @@ void EndActivity(Session& session, int64_t id, const std::string& status) {
   }
 }
 
+void EndInterruptedActivities(Store& store) {
+  try {
+    Transaction tx(store);
+    tx.Exec(
+        "UPDATE activities SET finished = ?, status = 'Failed: interrupted'"
+        " WHERE status = 'Running'",
+        Now());
+    tx.Commit();
+  } catch (const StoreError&) {
+    // The rows stay "Running"; serving goes on regardless.
+  }
+}
+
 }  // namespace qorv::server

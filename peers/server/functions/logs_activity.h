@@ -9,6 +9,7 @@
 namespace qorv::server {
 
 class Session;
+class Store;
 
 // Enters a running activity and returns its id (0 when it could not be recorded; the
 // operation goes on regardless).
@@ -16,6 +17,11 @@ int64_t BeginActivity(Session& session, const std::string& operation, const std:
 
 // Completes it: `status` "Completed" or "Failed: <reason>".
 void EndActivity(Session& session, int64_t id, const std::string& status);
+
+// Completes, as "Failed: interrupted", the activities a server that stopped without
+// ending them (a crash, a kill) left running. For a server that has just opened its
+// store, before it serves anyone.
+void EndInterruptedActivities(Store& store);
 
 // Records begin and end around one operation; ends as "Failed: interrupted" unless
 // Finish was called.

@@ -136,6 +136,25 @@ TEST_F(LogsTest, ActivityMonitorListsLongOperations) {
   EXPECT_EQ(Fields(client_.Call("nqsGetNextActivityItem")).size(), 7u);
 }
 
+// An operation a crash cut short does not show as running for ever.
+TEST_F(LogsTest, ActivitiesLeftRunningEndAsInterruptedAtStart) {
+  {
+    Transaction tx(server_.server().store());
+    tx.Exec(
+        "INSERT INTO activities(started, operation, subject, admin, status)"
+        " VALUES ('2026-12-01 10:00:00', 'Move User', 'alice', 'admin', 'Running')");
+    tx.Commit();
+  }
+  server_.Restart();
+  TestClient client(server_.port());
+  ASSERT_EQ(client.Login(), "1");
+  ASSERT_EQ(client.Call("nqsSetStartPositionInActivityLog"), "1");
+  std::vector<std::string> row = Fields(client.Call("nqsGetNextActivityItem"));
+  ASSERT_EQ(row.size(), 7u);
+  EXPECT_EQ(row[2], "Move User");
+  EXPECT_TRUE(row[5].starts_with("Failed: interrupted")) << row[5];
+}
+
 TEST_F(LogsTest, BackupLogsArePagedToFitTheClientsBuffers) {
   AddUser("alice");
   fs::create_directories(server_.data_dir() + "/Users/alice/Logs");
