@@ -208,6 +208,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Far above any configuration with its backup sets.
+constexpr uintmax_t kMaxCopySize = uintmax_t{64} << 20;
+
 // A file among the transferred files, or nullopt when the name could leave them.
 std::optional<std::string> TransferFile(Session& session, const std::string& name) {
   std::optional<std::string> relative = NormaliseClientPath(name);
@@ -274,6 +277,12 @@ Reply ReadCopy(Session& session, const std::string& fileName, const std::string&
   if (!file) return Fail(RefusedPathText(fileName));
   std::ifstream in(*file, std::ios::binary);
   if (!in) return Fail("The file " + fileName + " does not exist");
+  // A copy is read whole: a file far larger than any configuration is refused
+  // instead of filling the server's memory.
+  std::error_code size_error;
+  if (uintmax_t size = fs::file_size(*file, size_error); !size_error && size > kMaxCopySize) {
+    return Fail("The file " + fileName + " is too large for a configuration copy");
+  }
   std::stringstream text;
   text << in.rdbuf();
   Transaction tx(session.store());

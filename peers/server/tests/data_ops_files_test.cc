@@ -273,6 +273,12 @@ TEST_F(FilesOpsTest, ConfigurationsAndBackupSetsCopiedThroughFiles) {
   EXPECT_NE(office.find("Papers/files_paths/0/C:\\Docs/x"), std::string::npos) << office;
   EXPECT_TRUE(client_.Call("nqsCopyBSToServer", "Nowhere~~set.qcp~~0~~0").starts_with("0~~"));
   EXPECT_TRUE(client_.Call("nqsCopyBSFromServer", "Default\\None~~x.qcp~~0~~0").starts_with("0~~"));
+
+  // A file far larger than any copy is refused before it is read.
+  WriteFile(data_ / "Files/cfg/huge.qcp", "");
+  fs::resize_file(data_ / "Files/cfg/huge.qcp", (uintmax_t{64} << 20) + 1);
+  EXPECT_EQ(client_.Call("nqsCopyConfigToServer", "Big~~cfg\\huge.qcp~~1~~0"),
+            "0~~The file cfg\\huge.qcp is too large for a configuration copy");
 }
 
 }  // namespace
