@@ -97,6 +97,7 @@ QORV_SERVER_FUNCTION("nqsMoveNode", kLoggedIn) {
   if (!args.Has(2)) return Fail(args.CountError(2));
   const std::string& node = args.Text(0);
   const std::string& target = args.Text(1);
+  if (node.empty()) return Fail("No user or organization was named");
   Transaction tx(session.store());
   std::optional<int64_t> target_id = FindOrganization(tx, target);
   if (!target_id) return Fail("The organization " + target + " does not exist");

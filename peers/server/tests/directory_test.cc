@@ -122,6 +122,7 @@ TEST_F(DirectoryTest, OrganizationTree) {
             "0~~The organization Sales cannot be moved into itself");
   EXPECT_EQ(client_.Call("nqsMoveNode", "My Organization~~East"),
             "0~~The root organization cannot be moved");
+  EXPECT_EQ(client_.Call("nqsMoveNode", "~~East"), "0~~No user or organization was named");
   EXPECT_EQ(client_.Call("nqsRenameOrganization", "My Organization~~Root"),
             "0~~The root organization cannot be renamed");
   EXPECT_EQ(client_.Call("nqsDeleteOrganization", "East"), "0~~The organization East is not empty");
