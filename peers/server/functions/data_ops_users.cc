@@ -1,6 +1,9 @@
 #include "peers/server/functions/data_ops_users.h"
 
+#include <ctime>
+#include <filesystem>
 #include <set>
+#include <system_error>
 
 #include "peers/server/functions/data_ops_paths.h"
 #include "peers/server/server.h"
@@ -130,6 +133,25 @@ std::string UserFolder(Server& server, const UserRecord& user) {
     return *path;
   }
   return server.data_dir() + "/" + DefaultRelative(user);
+}
+
+std::optional<std::string> SetDataAside(Server& server, const UserRecord& user) {
+  if (UserFolderRelative(user) != DefaultRelative(user)) return std::string();
+  std::string folder = UserFolder(server, user);
+  std::error_code ec;
+  if (!std::filesystem::exists(folder, ec)) return std::string();
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  std::string aside = folder + ".deleted-" + stamp;
+  for (int n = 2; std::filesystem::exists(aside, ec); ++n) {
+    aside = folder + ".deleted-" + stamp + "-" + std::to_string(n);
+  }
+  std::filesystem::rename(folder, aside, ec);
+  if (ec) return std::nullopt;
+  return aside;
 }
 
 }  // namespace qorv::server

@@ -47,4 +47,10 @@ std::string UserFolderRelative(const UserRecord& user);
 // The full local path of the user's data folder.
 std::string UserFolder(Server& server, const UserRecord& user);
 
+// For a user being deleted: moves its data folder, when it is the one a new user of
+// the same name would be given, aside to "<folder>.deleted-<date and time>". The data
+// is kept, and a later user of that name starts without it. The folder's new path
+// ("" when there was nothing to move), or nullopt when it could not be moved.
+std::optional<std::string> SetDataAside(Server& server, const UserRecord& user);
+
 }  // namespace qorv::server

@@ -2,6 +2,8 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "peers/server/directory.h"
 #include "peers/server/dispatch.h"
@@ -14,6 +16,35 @@
 
 namespace qorv::server {
 namespace {
+
+// The data folders of users being deleted, set aside (see SetDataAside) as the
+// deletion goes; put back unless the deletion is committed.
+class DataSetAside {
+ public:
+  explicit DataSetAside(Server& server) : server_(server) {}
+  ~DataSetAside() {
+    std::error_code ec;
+    for (auto it = moved_.rbegin(); it != moved_.rend(); ++it) {
+      std::filesystem::rename(it->second, it->first, ec);
+    }
+  }
+  DataSetAside(const DataSetAside&) = delete;
+  DataSetAside& operator=(const DataSetAside&) = delete;
+
+  // False when the user's folder could not be moved.
+  bool Add(const UserRecord& user) {
+    std::optional<std::string> aside = SetDataAside(server_, user);
+    if (!aside) return false;
+    if (!aside->empty()) moved_.emplace_back(UserFolder(server_, user), *aside);
+    return true;
+  }
+  // The deletion is committed: the folders stay aside.
+  void Keep() { moved_.clear(); }
+
+ private:
+  Server& server_;
+  std::vector<std::pair<std::string, std::string>> moved_;  // folder, where it went
+};
 
 // The longest user name we keep; longer names could not be read back into the
 // clients' 1024-byte buffers together with the other fields.
@@ -80,11 +111,14 @@ QORV_SERVER_FUNCTION("nqsDeleteUser", kLoggedIn) {
   if (!args.Has(1)) return Fail(args.CountError(1));
   const std::string& name = args.Text(0);
   Transaction tx(session.store());
-  if (tx.Exec("DELETE FROM users WHERE name = ?", name) == 0) {
-    return Fail("The user " + name + " does not exist");
-  }
+  std::optional<UserRecord> user = LoadUser(tx, name);
+  if (!user) return Fail("The user " + name + " does not exist");
+  tx.Exec("DELETE FROM users WHERE id = ?", user->id);
   Changed(tx, session, "user_deleted", name, "User " + name + " deleted");
+  DataSetAside aside(session.server());
+  if (!aside.Add(*user)) return Fail("The data folder of " + name + " cannot be set aside");
   tx.Commit();
+  aside.Keep();
   return Ok();
 }
 
@@ -93,12 +127,17 @@ QORV_SERVER_FUNCTION("nqsDeleteUser", kLoggedIn) {
 QORV_SERVER_FUNCTION("nqsDeleteAllUsers", kLoopbackOrLoggedIn) {
   if (!args.Has(0)) return Fail(args.CountError(0));
   Transaction tx(session.store());
+  DataSetAside aside(session.server());
+  for (const UserRecord& user : AllUsers(tx)) {
+    if (!aside.Add(user)) return Fail("The data folder of " + user.name + " cannot be set aside");
+  }
   int count = tx.Exec("DELETE FROM users");
   AppendMessage(tx, MessageType::kWarning, ChangeSource(session),
                 "All users deleted (" + std::to_string(count) + ")");
   tx.Event("user_deleted");
   tx.Event("organizationchanged");
   tx.Commit();
+  aside.Keep();
   return Ok();
 }
 

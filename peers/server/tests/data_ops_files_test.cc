@@ -155,6 +155,36 @@ TEST_F(FilesOpsTest, RenamedUserKeepsItsData) {
   EXPECT_EQ(ReadFile(data_ / "Users/Alicia/docs/a.txt"), "alpha");
 }
 
+// A deleted user's data is kept aside; a new user of the same name starts empty.
+TEST_F(FilesOpsTest, DeletedUsersDataIsKeptButNotHandedOn) {
+  auto aside = [&](const std::string& name) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(data_ / "Users")) {
+      std::string folder = entry.path().filename().string();
+      if (folder.starts_with(name + ".deleted-")) found.push_back(folder);
+    }
+    return found;
+  };
+  const std::string add = "~~pw~~Default~~~~17~~1~~0~~0~~0~~My Organization~~1024";
+  ASSERT_EQ(client_.Call("nqsDeleteUser", "alice"), "1");
+  ASSERT_EQ(aside("alice").size(), 1u);
+  EXPECT_EQ(ReadFile(data_ / "Users" / aside("alice")[0] / "docs/a.txt"), "alpha");
+  ASSERT_EQ(client_.Call("nqsAddNewUser", "alice" + add), "1");
+  ASSERT_EQ(client_.Call("nqsExportData", "alice~~Out\\alice"), "1");
+  EXPECT_EQ(Follow(client_), "quit");
+  EXPECT_FALSE(fs::exists(data_ / "Out/alice/docs"));
+
+  // All users at once, a second time for alice: each deletion keeps its own folder.
+  WriteFile(data_ / "Users/alice/new.txt", "new");
+  ASSERT_EQ(client_.Call("nqsAddNewUser", "bob" + add), "1");
+  WriteFile(data_ / "Users/bob/b.txt", "bob");
+  ASSERT_EQ(client_.Call("nqsDeleteAllUsers"), "1");
+  EXPECT_EQ(aside("alice").size(), 2u);
+  EXPECT_EQ(aside("bob").size(), 1u);
+  EXPECT_FALSE(fs::exists(data_ / "Users/alice"));
+  EXPECT_FALSE(fs::exists(data_ / "Users/bob"));
+}
+
 TEST_F(FilesOpsTest, MigratedFilesComeBackWithoutReplacingNewerOnes) {
   WriteFile(data_ / "Migrated/Users/alice/old/x.txt", "migrated x");
   WriteFile(data_ / "Migrated/Users/alice/docs/a.txt", "migrated a");
