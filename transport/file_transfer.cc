@@ -22,6 +22,7 @@
 #include "transport/call_internal.h"
 #include "transport/codec/crc32.h"
 #include "transport/errors.h"
+#include "transport/testing_hooks.h"
 #include "transport/trace_line.h"
 #include "transport/wire.h"
 
@@ -35,6 +36,8 @@ constexpr size_t kUploadPiece = 65536;
 constexpr size_t kDownloadPiece = 262144;
 constexpr int kMaxTransmissions = 3;
 constexpr size_t kOutPathSize = 260;
+
+std::atomic<bool> g_unnamedPartialFiles{true};
 
 class File {
  public:
@@ -169,21 +172,30 @@ int Upload(ConnectDescr* cd, int destination, const char* localPath, const char*
   }
 }
 
-// The file a download is written to until its checksum is right: beside the
-// destination, so the final rename stays on one file system. Removed when the
-// download does not complete, so a failed download neither leaves a partial file
-// under the destination's name nor destroys the file that was there.
+// The file a download is written to until its checksum is right: in the
+// destination's folder, so the final rename stays on one file system. It has no name
+// while it is written where the file system allows that, so a download cut short,
+// even by a killed process, leaves nothing behind; elsewhere it has a side name that
+// is removed when the download does not complete. Either way a failed download
+// neither leaves a partial file under the destination's name nor destroys the file
+// that was there.
 class PartialFile {
  public:
-  explicit PartialFile(std::string destination)
-      : destination_(std::move(destination)),
-        path_(destination_ + ".part-" + std::to_string(::getpid()) + "-" +
-              std::to_string(++counter_)) {
-    file_.Reset(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  explicit PartialFile(std::string destination) : destination_(std::move(destination)) {
+    // /proc/self/fd is the way to give it a name at the end.
+    if (g_unnamedPartialFiles && ::access("/proc/self/fd", X_OK) == 0) {
+      size_t slash = destination_.rfind('/');
+      std::string folder = slash == std::string::npos ? "." : destination_.substr(0, slash + 1);
+      file_.Reset(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644));
+    }
+    if (!file_.ok()) {
+      path_ = SideName();
+      file_.Reset(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    }
   }
   ~PartialFile() {
     file_.Close();
-    if (!committed_) ::unlink(path_.c_str());
+    if (!committed_ && !path_.empty()) ::unlink(path_.c_str());
   }
   PartialFile(const PartialFile&) = delete;
   PartialFile& operator=(const PartialFile&) = delete;
@@ -197,6 +209,16 @@ class PartialFile {
   // Closes the file and puts it in the destination's place. False (errno set) on
   // failure.
   bool Commit() {
+    if (path_.empty()) {
+      // An unnamed file gets a side name first: a link cannot replace the destination,
+      // the rename below can.
+      std::string self = "/proc/self/fd/" + std::to_string(fd());
+      std::string side = SideName();
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, side.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        return false;
+      }
+      path_ = side;
+    }
     if (::close(file_.Release()) != 0) return false;
     if (::rename(path_.c_str(), destination_.c_str()) != 0) return false;
     committed_ = true;
@@ -204,9 +226,13 @@ class PartialFile {
   }
 
  private:
+  std::string SideName() const {
+    return destination_ + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(++counter_);
+  }
+
   static inline std::atomic<unsigned> counter_{0};
   std::string destination_;
-  std::string path_;
+  std::string path_;  // empty while the file has no name
   File file_;
   bool committed_ = false;
 };
@@ -280,6 +306,12 @@ int32_t SignedField(const std::string& field) {
 }
 
 }  // namespace
+
+namespace nqrpc::testing {
+void SetUnnamedPartialFiles(bool allowed) {
+  g_unnamedPartialFiles = allowed;
+}
+}  // namespace nqrpc::testing
 
 extern "C" int nqrSendFile(ConnectDescr* cd, int destination, const char* localPath,
                            const char* remoteName, int /*reserved*/, int skipRequest, int options) {

@@ -14,4 +14,8 @@ void SetRecvObserver(RecvObserver observer);
 // (1 restores the real waits).
 void SetNotifierWaitDivisor(int divisor);
 
+// With false, downloads are written to a named side file even where the file system
+// allows an unnamed one (true restores the normal choice).
+void SetUnnamedPartialFiles(bool allowed);
+
 }  // namespace nqrpc::testing

@@ -2,14 +2,23 @@
 // CRC retransmissions and the failures, against a scripted peer.
 #include "transport/nqrpc.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "common/messages.h"
 #include "transport/codec/crc32.h"
+#include "transport/testing_hooks.h"
 #include "transport/tests/transport_fixture.h"
 
 namespace nqrpc_test {
@@ -264,7 +273,28 @@ TEST_F(FileTransferTest, PeerClosingDuringTheBytesIsALostConnection) {
             common::MessageText(11227) + ": " + common::ErrorTextForCode(10054));
 }
 
-TEST_F(FileTransferTest, FailedDownloadKeepsTheFileThatWasThereAndLeavesNoPiece) {
+// Downloads are written to an unnamed file where the file system allows it, else to a
+// named side file; either way a failed one keeps the old file and leaves nothing.
+class PartialFiles : public FileTransferTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    FileTransferTest::SetUp();
+    nqrpc::testing::SetUnnamedPartialFiles(GetParam());
+  }
+  void TearDown() override {
+    nqrpc::testing::SetUnnamedPartialFiles(true);
+    FileTransferTest::TearDown();
+  }
+  std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder() / "tmp")) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+};
+
+TEST_P(PartialFiles, FailedDownloadKeepsTheFileThatWasThereAndLeavesNoPiece) {
   WriteFile(folder() / "tmp" / "f", "precious old content");
   ScriptedPeer peer;
   AnswerVersion(peer).ReadFrame().SendFrame("1~~100~~0").SendFrame("1~~").SendRaw("short").Close();
@@ -273,12 +303,69 @@ TEST_F(FileTransferTest, FailedDownloadKeepsTheFileThatWasThereAndLeavesNoPiece)
   EXPECT_THROW(nqrGetFileFromServer(cd, "f", nullptr, nullptr, nullptr, outPath),
                NqrConnectionLost);
   EXPECT_EQ(ReadFile(folder() / "tmp" / "f"), "precious old content");
-  int entries = 0;
-  for (const auto& entry : fs::directory_iterator(folder() / "tmp")) {
-    EXPECT_EQ(entry.path().filename(), "f");
-    ++entries;
+  EXPECT_EQ(Names(), std::vector<std::string>{"f"});
+}
+
+TEST_P(PartialFiles, GoodDownloadAfterACrcMismatchReplacesTheFile) {
+  WriteFile(folder() / "tmp" / "f", "old");
+  const std::string data = Content(70000);
+  ScriptedPeer peer;
+  AnswerVersion(peer)
+      .ReadFrame()
+      .SendFrame("1~~70000~~" + Signed(codec::Crc32(data)))
+      .SendFrame("1~~")
+      .SendRaw(Content(69999) + "x")
+      .ReadFrame()
+      .SendFrame("1~~")
+      .SendRaw(data)
+      .ReadFrame();
+  ConnectDescr* cd = Start(peer);
+  char outPath[260];
+  ASSERT_EQ(nqrGetFileFromServer(cd, "f", nullptr, nullptr, nullptr, outPath), 1);
+  ASSERT_TRUE(peer.WaitDone()) << peer.error();
+  EXPECT_EQ(ReadFile(folder() / "tmp" / "f"), data);
+  EXPECT_EQ(Names(), std::vector<std::string>{"f"});
+}
+
+INSTANTIATE_TEST_SUITE_P(UnnamedOrNamed, PartialFiles, ::testing::Bool());
+
+// A downloading process killed mid-file leaves the old file and nothing beside it.
+TEST_F(FileTransferTest, KilledDownloadLeavesNoPiece) {
+  WriteFile(folder() / "tmp" / "f", "precious old content");
+  std::atomic<bool> bytesSent{false};
+  ScriptedPeer peer;
+  AnswerVersion(peer)
+      .ReadFrame()
+      .SendFrame("1~~100000~~0")
+      .SendFrame("1~~")
+      .SendRaw(Content(50000))
+      .Run([&] { bytesSent = true; })
+      .WaitRelease();
+  peer.Start();
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ConnectDescr* cd = nqrConnect("127.0.0.1", peer.port());
+    char outPath[260];
+    if (cd != nullptr) nqrGetFileFromServer(cd, "f", nullptr, nullptr, nullptr, outPath);
+    _exit(0);
   }
-  EXPECT_EQ(entries, 1);
+  for (int i = 0; i < 500 && !bytesSent; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // Time for the child to take the bytes it was sent and write them.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  peer.Release();
+  EXPECT_TRUE(bytesSent);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(ReadFile(folder() / "tmp" / "f"), "precious old content");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder() / "tmp")) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"f"});
 }
 
 }  // namespace
