@@ -188,9 +188,11 @@ class PartialFile {
       std::string folder = slash == std::string::npos ? "." : destination_.substr(0, slash + 1);
       file_.Reset(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644));
     }
-    if (!file_.ok()) {
+    // A name taken by a piece an earlier process left is passed over.
+    for (int attempt = 0; attempt < kNameAttempts && !file_.ok(); ++attempt) {
       path_ = SideName();
       file_.Reset(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+      if (!file_.ok() && errno != EEXIST) break;
     }
   }
   ~PartialFile() {
@@ -213,11 +215,15 @@ class PartialFile {
       // An unnamed file gets a side name first: a link cannot replace the destination,
       // the rename below can.
       std::string self = "/proc/self/fd/" + std::to_string(fd());
-      std::string side = SideName();
-      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, side.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-        return false;
+      for (int attempt = 0; attempt < kNameAttempts && path_.empty(); ++attempt) {
+        std::string side = SideName();
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, side.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+          path_ = side;
+        } else if (errno != EEXIST) {
+          return false;
+        }
       }
-      path_ = side;
+      if (path_.empty()) return false;
     }
     if (::close(file_.Release()) != 0) return false;
     if (::rename(path_.c_str(), destination_.c_str()) != 0) return false;
@@ -230,6 +236,7 @@ class PartialFile {
     return destination_ + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(++counter_);
   }
 
+  static constexpr int kNameAttempts = 100;
   static inline std::atomic<unsigned> counter_{0};
   std::string destination_;
   std::string path_;  // empty while the file has no name
