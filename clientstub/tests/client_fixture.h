@@ -8,12 +8,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "clientstub/nqclient.h"
 #include "platform/message_module.h"
 #include "tests/support/scripted_peer.h"
+#include "tests/support/temp_prefix.h"
 
 namespace clientstub_test {
 
@@ -39,14 +41,8 @@ inline std::string Numbered(unsigned number, const std::string& detail = "") {
 class ClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Taken once: TMPDIR points into each test's own folder afterwards.
-    static const std::filesystem::path base = std::filesystem::temp_directory_path();
-    std::string pattern = (base / "nqclient_test_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    std::filesystem::create_directories(folder_ / "tmp");
-    setenv("QORV_PREFIX", folder_.c_str(), 1);
-    setenv("TMPDIR", (folder_ / "tmp").c_str(), 1);
+    prefix_.emplace("nqclient_test");
+    ASSERT_TRUE(prefix_->ok());
     setenv("LANG", "en_US.UTF-8", 1);
     unsetenv("LC_ALL");
     unsetenv("LC_TIME");
@@ -56,8 +52,7 @@ class ClientTest : public ::testing::Test {
   void TearDown() override {
     for (ConnectDescr* cd : opened_) nqrDisconnect(cd);
     nqcStopClient();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
+    prefix_.reset();
   }
 
   // Starts the peer (its script must begin with AnswerVersion) and connects to it.
@@ -75,7 +70,7 @@ class ClientTest : public ::testing::Test {
   }
 
  private:
-  std::filesystem::path folder_;
+  std::optional<qorv::testing::TempPrefix> prefix_;
   std::vector<ConnectDescr*> opened_;
 };
 

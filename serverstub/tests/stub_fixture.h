@@ -8,11 +8,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "serverstub/nqserver.h"
 #include "tests/support/scripted_peer.h"
+#include "tests/support/temp_prefix.h"
 #include "transport/codec/crc32.h"
 
 namespace serverstub_test {
@@ -48,13 +50,8 @@ inline void WriteWhole(const std::filesystem::path& path, const std::string& tex
 class StubTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static const std::filesystem::path base = std::filesystem::temp_directory_path();
-    std::string pattern = (base / "nqserver_test_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    std::filesystem::create_directories(folder_ / "tmp");
-    setenv("QORV_PREFIX", folder_.c_str(), 1);
-    setenv("TMPDIR", (folder_ / "tmp").c_str(), 1);
+    prefix_.emplace("nqserver_test");
+    ASSERT_TRUE(prefix_->ok());
     setenv("LANG", "en_US.UTF-8", 1);
     unsetenv("LC_ALL");
     unsetenv("LC_TIME");
@@ -63,8 +60,7 @@ class StubTest : public ::testing::Test {
 
   void TearDown() override {
     for (ConnectDescr* cd : opened_) nqrDisconnect(cd);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
+    prefix_.reset();
   }
 
   // Starts the peer and connects to it (the peer must begin with AnswerVersion).
@@ -75,11 +71,11 @@ class StubTest : public ::testing::Test {
     return cd;
   }
 
-  const std::filesystem::path& folder() const { return folder_; }
-  std::filesystem::path temp() const { return folder_ / "tmp"; }
+  const std::filesystem::path& folder() const { return prefix_->path(); }
+  std::filesystem::path temp() const { return prefix_->path() / "tmp"; }
 
  private:
-  std::filesystem::path folder_;
+  std::optional<qorv::testing::TempPrefix> prefix_;
   std::vector<ConnectDescr*> opened_;
 };
 

@@ -7,10 +7,12 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/scripted_peer.h"
+#include "tests/support/temp_prefix.h"
 #include "transport/nqrpc.h"
 
 namespace nqrpc_test {
@@ -26,19 +28,13 @@ inline ScriptedPeer& AnswerVersion(ScriptedPeer& peer, const std::string& versio
 class TransportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static const std::filesystem::path base = std::filesystem::temp_directory_path();
-    std::string pattern = (base / "nqrpc_test_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    std::filesystem::create_directories(folder_ / "tmp");
-    setenv("QORV_PREFIX", folder_.c_str(), 1);
-    setenv("TMPDIR", (folder_ / "tmp").c_str(), 1);
+    prefix_.emplace("nqrpc_test");
+    ASSERT_TRUE(prefix_->ok());
   }
 
   void TearDown() override {
     for (ConnectDescr* cd : opened_) nqrDisconnect(cd);  // 0 for ones already gone
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
+    prefix_.reset();
   }
 
   // nqrConnect, remembered for TearDown.
@@ -48,10 +44,10 @@ class TransportTest : public ::testing::Test {
     return cd;
   }
 
-  const std::filesystem::path& folder() const { return folder_; }
+  const std::filesystem::path& folder() const { return prefix_->path(); }
 
  private:
-  std::filesystem::path folder_;
+  std::optional<qorv::testing::TempPrefix> prefix_;
   std::vector<ConnectDescr*> opened_;
 };
 
