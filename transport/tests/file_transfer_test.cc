@@ -64,6 +64,14 @@ class FileTransferTest : public TransportTest {
     WriteFile(folder() / "drive_c" / "up" / name, bytes);
     return "C:\\up\\" + name;
   }
+  // What the temporary folder (where downloads go) holds, by name.
+  std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder() / "tmp")) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
 };
 
 // ---- Upload ----
@@ -285,13 +293,6 @@ class PartialFiles : public FileTransferTest, public ::testing::WithParamInterfa
     nqrpc::testing::SetUnnamedPartialFiles(true);
     FileTransferTest::TearDown();
   }
-  std::vector<std::string> Names() {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder() / "tmp")) {
-      names.push_back(entry.path().filename().string());
-    }
-    return names;
-  }
 };
 
 TEST_P(PartialFiles, FailedDownloadKeepsTheFileThatWasThereAndLeavesNoPiece) {
@@ -361,11 +362,7 @@ TEST_F(FileTransferTest, KilledDownloadLeavesNoPiece) {
   EXPECT_TRUE(bytesSent);
   EXPECT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(ReadFile(folder() / "tmp" / "f"), "precious old content");
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder() / "tmp")) {
-    names.push_back(entry.path().filename().string());
-  }
-  EXPECT_EQ(names, std::vector<std::string>{"f"});
+  EXPECT_EQ(Names(), std::vector<std::string>{"f"});
 }
 
 }  // namespace
