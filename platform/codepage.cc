@@ -7,6 +7,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/locale.h"
+
 namespace platform {
 namespace {
 
@@ -161,6 +163,24 @@ std::string WideToMultiByte(std::wstring_view in, int codePage) {
   const char* to = IconvName(codePage);
   if (!to || !FromWide(in, to, out)) return std::string();
   return out;
+}
+
+namespace {
+
+std::string ConvertOrKeep(std::string_view text, int from, int to) {
+  std::string out;
+  if (!ConvertCodePage(text, from, to, out)) return std::string(text);
+  return out;
+}
+
+}  // namespace
+
+std::string AnsiToUtf8(std::string_view text) {
+  return ConvertOrKeep(text, CurrentLocale().ansiCodePage, kCodePageUtf8);
+}
+
+std::string Utf8ToAnsi(std::string_view text) {
+  return ConvertOrKeep(text, kCodePageUtf8, CurrentLocale().ansiCodePage);
 }
 
 }  // namespace platform

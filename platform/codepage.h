@@ -1,5 +1,5 @@
 // Conversions between numbered code pages (1252, 850, 932, ... and 65001 for UTF-8),
-// wide text (wchar_t, UTF-32 here) and UTF-8, with iconv.
+// wide text (wchar_t, UTF-32 here) and UTF-8, with iconv; and the system code page.
 #pragma once
 
 #include <string>
@@ -25,5 +25,12 @@ bool ConvertCodePage(std::string_view in, int fromCodePage, int toCodePage, std:
 // never a failure, except for an unknown code page (empty result).
 std::wstring MultiByteToWide(std::string_view in, int codePage);
 std::string WideToMultiByte(std::wstring_view in, int codePage);
+
+// 8-bit text in the system code page (the ANSI code page of the user's locale, 1252 for
+// western ones) to UTF-8 and back: the conversion at every interface that takes or
+// returns code-page strings and keeps them in UTF-8 (the registry). Characters the
+// target cannot hold become '?'. Text passes unchanged if the code page is unknown.
+std::string AnsiToUtf8(std::string_view text);
+std::string Utf8ToAnsi(std::string_view text);
 
 }  // namespace platform

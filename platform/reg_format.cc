@@ -30,7 +30,7 @@ void AppendUtf8(std::string& out, uint32_t cp) {
 // Decodes one UTF-8 character at `i`; an invalid byte is taken as Latin-1.
 uint32_t DecodeUtf8(std::string_view s, size_t& i) {
   unsigned char c = static_cast<unsigned char>(s[i]);
-  int extra = c >= 0xF0 && c < 0xF5 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : 0;
+  int extra = c >= 0xF5 ? 0 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 ? 1 : 0;
   if (c < 0x80 || extra == 0 || i + extra >= s.size()) {
     ++i;
     return c;
@@ -204,6 +204,24 @@ void AppendHexValue(std::string& out, std::string_view prefix, std::string_view 
 
 }  // namespace
 
+bool IsValidUtf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    size_t at = i;
+    uint32_t cp = DecodeUtf8(text, i);
+    // DecodeUtf8 takes a byte it cannot decode as one Latin-1 character.
+    if (cp >= 0x80 && i == at + 1) return false;
+  }
+  return true;
+}
+
+std::string ToValidUtf8(std::string_view text) {
+  if (IsValidUtf8(text)) return std::string(text);
+  std::string out;
+  out.reserve(text.size() + text.size() / 4);
+  for (size_t i = 0; i < text.size();) AppendUtf8(out, DecodeUtf8(text, i));
+  return out;
+}
+
 std::string Utf8ToUtf16Le(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size() * 2);
@@ -274,6 +292,7 @@ std::vector<RegSection> ParseRegText(std::string_view bytes) {
       pos = end + 1;
     }
     if (line.empty() || line[0] == ';') continue;
+    line = ToValidUtf8(line);
     if (line[0] == '[') {
       size_t close = line.rfind(']');
       if (close == std::string::npos) {
@@ -314,8 +333,10 @@ std::string FormatRegText(const std::vector<RegSection>& sections) {
       } else if (entry.value.type == RegType::kExpandString) {
         AppendHexValue(out,
                        name + "=hex(2):", Utf8ToUtf16Le(entry.value.text) + std::string(2, '\0'));
-      } else if (entry.value.text.find_first_of("\r\n") != std::string::npos) {
-        // A quoted string cannot span lines: write it as a hex string value.
+      } else if (entry.value.text.find_first_of(std::string_view("\r\n\0", 3)) !=
+                 std::string::npos) {
+        // A quoted string cannot span lines, and a reader ends it at a NUL: write it as
+        // a hex string value, which keeps both.
         AppendHexValue(out,
                        name + "=hex(1):", Utf8ToUtf16Le(entry.value.text) + std::string(2, '\0'));
       } else {
@@ -324,7 +345,7 @@ std::string FormatRegText(const std::vector<RegSection>& sections) {
     }
     out += "\n";
   }
-  return out;
+  return ToValidUtf8(out);
 }
 
 }  // namespace platform

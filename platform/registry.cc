@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 
+#include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/file_util.h"
 #include "platform/paths.h"
@@ -34,11 +35,13 @@ struct Hive {
   std::vector<HiveKey> keys;
 };
 
+// Key paths are split on backslashes only: "/" is an ordinary character of a key name
+// (a plug-in named "Nested/Plug" has one key, not two).
 std::vector<std::string> SplitKey(std::string_view key) {
   std::vector<std::string> parts;
   size_t start = 0;
   for (size_t i = 0; i <= key.size(); ++i) {
-    if (i == key.size() || key[i] == '\\' || key[i] == '/') {
+    if (i == key.size() || key[i] == '\\') {
       if (i > start) parts.emplace_back(key.substr(start, i - start));
       start = i + 1;
     }
@@ -76,6 +79,10 @@ struct HiveRef {
 
 bool HasLineBreak(std::string_view text) {
   return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+bool HasByteOrderMark(std::string_view text) {
+  return text.starts_with("\xEF\xBB\xBF") || text.starts_with("\xFF\xFE");
 }
 
 std::optional<HiveRef> ResolveKey(RegRoot root, std::string_view key) {
@@ -457,6 +464,11 @@ std::vector<RegValue> RegValues(RegRoot root, std::string_view key) {
 int RegImportFile(std::string_view path) {
   std::string text;
   if (!ReadWholeFile(LocalPath(path), text)) return kErrorFileNotFound;
+  if (!HasByteOrderMark(text) && !IsValidUtf8(text)) {
+    // Written by a code-page program (the command-line discovery writes the names from
+    // its list as they are): its 8-bit text is in the system code page.
+    text = AnsiToUtf8(text);
+  }
   // Group the sections by hive, keeping their order, and apply each group in one
   // locked update.
   struct Group {

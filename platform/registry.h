@@ -1,9 +1,12 @@
 // The registry, kept as text hives in the ".reg" format ("Windows Registry Editor
 // Version 5.00") under the prefix: system.reg for the machine-wide root, user.reg for
 // the current user, users/<name>.reg for other users. Key paths are backslash-separated
-// ("SOFTWARE\Quintaris\Calvara Pelloric Server\CurrentVersion"), compare without regard
-// to case and keep the case they were created with. Values are strings, expandable
-// strings and 32-bit numbers; the name "" is a key's default value.
+// ("SOFTWARE\Quintaris\Calvara Pelloric Server\CurrentVersion"; "/" is part of a name),
+// compare without regard to case and keep the case they were created with. Values are
+// strings, expandable strings and 32-bit numbers; the name "" is a key's default value.
+// Names and texts are UTF-8 and the hive files stay valid UTF-8 (a byte that is not
+// UTF-8 is taken as Latin-1): callers that speak the system code page convert with
+// AnsiToUtf8 / Utf8ToAnsi (codepage.h).
 // Writers lock the hive file and replace it atomically (temp file, then rename); a
 // reader never sees half a write. Results are Windows error codes: 0 success,
 // 2 (file not found) for a missing key or value, 5 for a hive that cannot be written,
@@ -61,7 +64,8 @@ int RegDeleteKey(RegRoot root, std::string_view key, bool recursive);
 std::vector<std::string> RegSubKeys(RegRoot root, std::string_view key);
 std::vector<RegValue> RegValues(RegRoot root, std::string_view key);
 
-// Imports a ".reg" file (UTF-8 or UTF-16LE with BOM; "HKEY_LOCAL_MACHINE\...",
+// Imports a ".reg" file (UTF-8, UTF-16LE with BOM, or 8-bit text in the system code page
+// when it is not valid UTF-8, as a code-page program writes it; "HKEY_LOCAL_MACHINE\...",
 // "HKEY_CURRENT_USER\...", "HKEY_USERS\<name>\..." keys; "[-key]" deletes; "name"=-
 // deletes a value). Malformed lines are skipped. 0 on success, 2 when unreadable.
 int RegImportFile(std::string_view path);

@@ -1,9 +1,12 @@
-// The flat exports of the setup library and its ordinal table.
+// The flat exports of the setup library and its ordinal table. Callers' strings are in
+// the system code page; what reaches the registry is converted to its UTF-8 here and
+// back on the way out.
 #include "setup/ostrelsetup.h"
 
 #include <cstring>
 #include <string>
 
+#include "platform/codepage.h"
 #include "platform/registry.h"
 #include "setup/console_keys.h"
 #include "setup/installer_run.h"
@@ -15,10 +18,25 @@ using platform::RegRoot;
 
 namespace {
 
+// A caller's string (system code page) as the registry's UTF-8, for the length of one
+// call. Null stays null, so an absent argument still reads as absent.
+class HiveText {
+ public:
+  explicit HiveText(const char* ansi)
+      : present_(ansi != nullptr), utf8_(ansi ? platform::AnsiToUtf8(ansi) : std::string()) {}
+  const char* get() const { return present_ ? utf8_.c_str() : nullptr; }
+
+ private:
+  bool present_;
+  std::string utf8_;
+};
+
+// A console value handed to the caller in its code page; the buffer's limit applies to
+// what the caller receives.
 int CopyConsoleValue(const char* name, char* buffer) {
   std::string value;
   return ostrel::ReadMachineString(ostrel::CurrentConsole().key, name, value) &&
-         ostrel::CopyToBuffer(value, buffer);
+         ostrel::CopyToBuffer(platform::Utf8ToAnsi(value), buffer);
 }
 
 }  // namespace
@@ -34,13 +52,17 @@ int GetOstrelVersion(char* version) {
 int RegisterOstrelPlugin(const char* pluginName, const char* language, uint32_t flags,
                          const char* pluginDll, const char* resourceDll, const char* helpFile,
                          const char* messageHelpFile, const char* installerFolder) {
-  return ostrel::RegisterPlugin({pluginName, language, flags, pluginDll, resourceDll, helpFile,
-                                 messageHelpFile, installerFolder});
+  // Everything but the installer folder goes into the registry; that folder names files.
+  HiveText name(pluginName), code(language), dll(pluginDll), resources(resourceDll),
+      help(helpFile), messageHelp(messageHelpFile);
+  return ostrel::RegisterPlugin({name.get(), code.get(), flags, dll.get(), resources.get(),
+                                 help.get(), messageHelp.get(), installerFolder});
 }
 
 int DeregisterOstrelPlugin(const char* pluginName, const char* language, uint32_t flags) {
-  if ((flags & 1) == 0) ostrel::RemovePlugin(ostrel::PreviousConsole(), pluginName, language);
-  ostrel::RemovePlugin(ostrel::CurrentConsole(), pluginName, language);
+  HiveText name(pluginName), code(language);
+  if ((flags & 1) == 0) ostrel::RemovePlugin(ostrel::PreviousConsole(), name.get(), code.get());
+  ostrel::RemovePlugin(ostrel::CurrentConsole(), name.get(), code.get());
   return 1;
 }
 
@@ -57,13 +79,15 @@ int GetOstrelPluginNum(void) {
 }
 
 int IsOstrelPluginInstalled(const char* pluginName, const char* language) {
-  if (!ostrel::IsKeyName(pluginName)) return 0;
+  HiveText name(pluginName), code(language);
+  if (!ostrel::IsKeyName(name.get())) return 0;
   const ostrel::ConsoleVersion& console = ostrel::CurrentConsole();
   if (language && *language) {
-    if (!ostrel::IsKeyName(language)) return 0;
-    return platform::RegOpenKey(RegRoot::kLocalMachine, console.Locale(pluginName, language)) == 0;
+    if (!ostrel::IsKeyName(code.get())) return 0;
+    return platform::RegOpenKey(RegRoot::kLocalMachine, console.Locale(name.get(), code.get())) ==
+           0;
   }
-  return platform::RegOpenKey(RegRoot::kLocalMachine, console.Plugin(pluginName)) == 0;
+  return platform::RegOpenKey(RegRoot::kLocalMachine, console.Plugin(name.get())) == 0;
 }
 
 int CheckOstrelPreReqs(void) {

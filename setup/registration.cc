@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/registry.h"
@@ -76,14 +77,15 @@ void RemoveConsole(const ConsoleVersion& console) {
   platform::BroadcastWindowMessage(console.terminateMessage);
   std::this_thread::sleep_for(std::chrono::seconds(1));
 
+  // The console's installer named its files in the system code page, as our callers do.
   std::string uninstall;
   if (ReadMachineString(console.key, "UninstallString", uninstall)) {
-    std::vector<std::string> argv = platform::SplitCommandLine(uninstall);
+    std::vector<std::string> argv = platform::SplitCommandLine(platform::Utf8ToAnsi(uninstall));
     if (!argv.empty()) RunAndWait(argv, "");
   }
   std::string log;
   if (ReadMachineString(console.key, "InstallLog", log) && !log.empty()) {
-    unlink(platform::LocalPath(log).c_str());
+    unlink(platform::LocalPath(platform::Utf8ToAnsi(log)).c_str());
   }
 
   DeleteKeyTree(RegRoot::kLocalMachine, console.Plugins());
@@ -137,7 +139,7 @@ void RemovePlugin(const ConsoleVersion& console, const char* name, const char* l
 }
 
 int RegisterPlugin(const PluginRegistration& plugin) {
-  size_t languageLength = plugin.language ? std::strlen(plugin.language) : 0;
+  size_t languageLength = plugin.language ? CharacterCount(plugin.language) : 0;
   if (languageLength != 2 && languageLength != 3) return kBadArgument;
   // A name that is empty or holds a backslash would write into (or delete) the Plugins
   // key itself or another plug-in's key.

@@ -13,6 +13,8 @@ namespace ostrel {
 constexpr int kBadArgument = 1;
 constexpr int kRegistryWriteFailed = 11;
 
+// The registry's strings are UTF-8; the installer folder is the caller's, as it names
+// files.
 struct PluginRegistration {
   const char* name;
   const char* language;
@@ -29,8 +31,8 @@ struct PluginRegistration {
 // code of RegisterOstrelPlugin.
 int RegisterPlugin(const PluginRegistration& plugin);
 
-// Removes the plug-in (or one language of it) from `console`; when no plug-in remains,
-// ends its running consoles, runs its uninstaller and deletes its keys.
+// Removes the plug-in (or one language of it; names in UTF-8) from `console`; when no
+// plug-in remains, ends its running consoles, runs its uninstaller and deletes its keys.
 void RemovePlugin(const ConsoleVersion& console, const char* name, const char* language);
 
 // Appends `folder` to the system search path unless one of its entries already names it

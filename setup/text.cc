@@ -18,4 +18,12 @@ bool ContainsIgnoreCase(std::string_view text, std::string_view part) {
   return UpperAscii(text).find(UpperAscii(part)) != std::string::npos;
 }
 
+size_t CharacterCount(std::string_view utf8) {
+  size_t count = 0;
+  for (char c : utf8) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;  // not a continuation byte
+  }
+  return count;
+}
+
 }  // namespace ostrel

@@ -36,18 +36,18 @@ bool ValidUtf8(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  // One round may still change a value: a string read with a NUL inside is written in
-  // full as hex(1) but read back only up to the NUL. From the second round on, what we
-  // write must read back as the same text.
+  // One round may still change a value (a quoted string is cut at a NUL, a byte that is
+  // not UTF-8 becomes a Latin-1 character). From the second round on, what we write
+  // must read back as the same text.
   std::string once = platform::FormatRegText(platform::ParseRegText(bytes));
+  // Whatever came in, the text we write is valid UTF-8.
+  FUZZ_CHECK(ValidUtf8(once));
   std::vector<platform::RegSection> sections = platform::ParseRegText(once);
   std::string first = platform::FormatRegText(sections);
   std::vector<platform::RegSection> again = platform::ParseRegText(first);
   FUZZ_CHECK(again.size() == sections.size());
   FUZZ_CHECK(platform::FormatRegText(again) == first);
-  // The wide form of the same text parses alike (when it is valid UTF-8: other bytes
-  // are taken as Latin-1 on the way to UTF-16, by design).
-  if (!ValidUtf8(first)) return 0;
+  // The wide form of the same text parses alike.
   FUZZ_CHECK(platform::FormatRegText(
                  platform::ParseRegText("\xFF\xFE" + platform::Utf8ToUtf16Le(first))) == first);
   return 0;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/codepage.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 
@@ -86,8 +87,10 @@ std::string UninstallScript(const std::string& consoleFolder, const std::string&
          ShellQuoted(consoleFolder) + " >> " + ShellQuoted(log) + "\n";
 }
 
+// The response file, and so every folder here, is in the system code page, as the
+// console's installer reads it; the registry holds UTF-8.
 bool SetString(RegRoot root, const char* key, const char* name, const std::string& value) {
-  return platform::RegSetString(root, key, name, value) == 0;
+  return platform::RegSetString(root, key, name, platform::AnsiToUtf8(value)) == 0;
 }
 
 }  // namespace

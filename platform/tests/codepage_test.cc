@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/tests/test_support.h"
+
 namespace {
 
 TEST(CodePageTest, RoundTrips) {
@@ -59,6 +61,26 @@ TEST(CodePageTest, UnknownCodePagesFail) {
     EXPECT_NE(std::find(pages.begin(), pages.end(), page), pages.end()) << page;
   }
   EXPECT_TRUE(std::is_sorted(pages.begin(), pages.end()));
+}
+
+TEST(CodePageTest, SystemCodePageFollowsTheLocale) {
+  struct Case {
+    const char* locale;
+    std::string ansi;
+    std::string utf8;
+  } cases[] = {
+      {"de_DE.UTF-8", "Caf\xE9 \x80", "Caf\xC3\xA9 \xE2\x82\xAC"},
+      {"ja_JP", "\x93\xFA\x96\x7B\\", "\xE6\x97\xA5\xE6\x9C\xAC\\"},
+      {"ru_RU", "\xCC\xE8\xF0", "\xD0\x9C\xD0\xB8\xD1\x80"},
+  };
+  for (const Case& c : cases) {
+    platform_test::ScopedLocale locale(c.locale);
+    EXPECT_EQ(platform::AnsiToUtf8(c.ansi), c.utf8) << c.locale;
+    EXPECT_EQ(platform::Utf8ToAnsi(c.utf8), c.ansi) << c.locale;
+  }
+  platform_test::ScopedLocale western("en_US");
+  EXPECT_EQ(platform::Utf8ToAnsi("\xE6\x97\xA5"), "?");  // not in code page 1252
+  EXPECT_EQ(platform::AnsiToUtf8(std::string("a\0b", 3)), std::string("a\0b", 3));
 }
 
 }  // namespace

@@ -7,16 +7,25 @@
 #include <string>
 #include <thread>
 
+#include "platform/codepage.h"
 #include "platform/tests/test_support.h"
 
 namespace {
 
 using platform::RegRoot;
 using platform_test::ReadFile;
+using platform_test::ScopedLocale;
 using platform_test::TempPrefix;
 using platform_test::WriteFile;
 
 constexpr const char* kServerKey = "SOFTWARE\\Quintaris\\Calvara Pelloric Server\\CurrentVersion";
+
+// Checked with iconv, apart from the registry's own UTF-8 handling.
+bool IsValidUtf8(const std::string& text) {
+  std::string same;
+  return platform::ConvertCodePage(text, platform::kCodePageUtf8, platform::kCodePageUtf8, same) &&
+         same == text;
+}
 
 TEST(RegistryTest, KeysAndValuesCompareWithoutCaseAndKeepTheirCase) {
   TempPrefix prefix;
@@ -263,6 +272,84 @@ TEST(RegistryTest, StringWithANulEndsThereAndStaysSoOnRewrite) {
     ASSERT_EQ(platform::RegGetString(RegRoot::kLocalMachine, "SOFTWARE\\N", "s", text), 0);
     EXPECT_EQ(text, "ab");
   }
+}
+
+TEST(RegistryTest, StandardFilesKeepTheirMeaningThroughARewrite) {
+  struct Case {
+    const char* label;
+    std::string section;  // as a standard file writes it, brackets included
+    std::string valueLine;
+    const char* key;  // below HKEY_LOCAL_MACHINE
+    const char* name;
+    std::string read;            // what the value reads as
+    std::string writtenSection;  // the section and value lines after a rewrite
+    std::string writtenValue;
+  };
+  const Case kCases[] = {
+      // "/" is an ordinary character of a key name; only "\" separates keys.
+      {"slash", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quintaris\\Slash/Name]", "\"v\"=\"x\"",
+       "SOFTWARE\\Quintaris\\Slash/Name", "v", "x",
+       "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quintaris\\Slash/Name]", "\"v\"=\"x\""},
+      // A NUL inside a string cannot be written inside quotes.
+      {"inner NUL", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\N]",
+       "\"szInnerNul\"=hex(1):41,00,00,00,42,00,00,00", "SOFTWARE\\N", "szInnerNul",
+       std::string("A\0B", 3), "[HKEY_LOCAL_MACHINE\\SOFTWARE\\N]",
+       "\"szInnerNul\"=hex(1):41,00,00,00,42,00,00,00"},
+      // A byte that is not UTF-8, left by an older writer, is taken as Latin-1.
+      {"raw 8-bit byte", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Caf\xE9]", "\"Path\"=\"C:\\\\Caf\xE9\"",
+       "SOFTWARE\\Caf\xC3\xA9", "Path", "C:\\Caf\xC3\xA9", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Caf\xC3\xA9]",
+       "\"Path\"=\"C:\\\\Caf\xC3\xA9\""},
+  };
+  for (const Case& c : kCases) {
+    TempPrefix prefix;
+    WriteFile(prefix.path() + "/system.reg",
+              "Windows Registry Editor Version 5.00\n\n" + c.section + "\n" + c.valueLine + "\n\n");
+    for (int rewrite = 0; rewrite < 2; ++rewrite) {
+      std::string text;
+      ASSERT_EQ(platform::RegGetString(RegRoot::kLocalMachine, c.key, c.name, text), 0) << c.label;
+      EXPECT_EQ(text, c.read) << c.label;
+      ASSERT_EQ(platform::RegSetDword(RegRoot::kLocalMachine, "SOFTWARE\\Other", "n", 1), 0);
+      std::string hive = ReadFile(prefix.path() + "/system.reg");
+      EXPECT_NE(hive.find("\n" + c.writtenSection + "\n" + c.writtenValue + "\n"),
+                std::string::npos)
+          << c.label << "\n"
+          << hive;
+      EXPECT_TRUE(IsValidUtf8(hive)) << c.label;
+    }
+  }
+}
+
+TEST(RegistryTest, SlashInsideAKeyNameMakesNoFurtherKey) {
+  TempPrefix prefix;
+  const char* plugins = "Software\\Quintaris\\Ostrel2.1\\Plugins";
+  ASSERT_EQ(platform::RegSetString(RegRoot::kLocalMachine, std::string(plugins) + "\\Nested/Plug",
+                                   "PluginDLL", "x"),
+            0);
+  EXPECT_EQ(platform::RegSubKeys(RegRoot::kLocalMachine, plugins),
+            std::vector<std::string>{"Nested/Plug"});
+  EXPECT_EQ(platform::RegOpenKey(RegRoot::kLocalMachine, std::string(plugins) + "\\Nested"), 2);
+  ASSERT_EQ(platform::RegDeleteKey(RegRoot::kLocalMachine, std::string(plugins) + "\\Nested/Plug",
+                                   false),
+            0);
+  EXPECT_TRUE(platform::RegSubKeys(RegRoot::kLocalMachine, plugins).empty());
+}
+
+TEST(RegistryTest, ImportedFileInTheSystemCodePageIsConverted) {
+  TempPrefix prefix;
+  ScopedLocale western("de_DE.UTF-8");  // code page 1252
+  // What the command-line discovery writes for a server name from an 8-bit list.
+  WriteFile(prefix.path() + "/servers.reg",
+            "Windows Registry Editor Version 5.00\n\n"
+            "[HKEY_CURRENT_USER\\Software\\Quintaris\\Calvara Pelloric Admin Gui\\Servers\\Server1]\n"
+            "\"Server\"=\"K\xF6ln \x80\"\n\n");
+  ASSERT_EQ(platform::RegImportFile(prefix.path() + "/servers.reg"), 0);
+  std::string name;
+  ASSERT_EQ(platform::RegGetString(RegRoot::kCurrentUser,
+                                   "Software\\Quintaris\\Calvara Pelloric Admin Gui\\Servers\\Server1",
+                                   "Server", name),
+            0);
+  EXPECT_EQ(name, "K\xC3\xB6ln \xE2\x82\xAC");
+  EXPECT_TRUE(IsValidUtf8(ReadFile(platform::HivePath(RegRoot::kCurrentUser))));
 }
 
 }  // namespace

@@ -22,6 +22,21 @@ TempPrefix::~TempPrefix() {
   unsetenv("QORV_PREFIX");
 }
 
+ScopedLocale::ScopedLocale(const char* locale) {
+  const char* old = getenv("LC_ALL");
+  hadValue_ = old != nullptr;
+  if (old) previous_ = old;
+  setenv("LC_ALL", locale, 1);
+}
+
+ScopedLocale::~ScopedLocale() {
+  if (hadValue_) {
+    setenv("LC_ALL", previous_.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
+}
+
 void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;

@@ -19,6 +19,20 @@ class TempPrefix {
   std::string path_;
 };
 
+// Sets LC_ALL (and so the system code page) for the object's lifetime, then restores
+// what was there.
+class ScopedLocale {
+ public:
+  explicit ScopedLocale(const char* locale);
+  ~ScopedLocale();
+  ScopedLocale(const ScopedLocale&) = delete;
+  ScopedLocale& operator=(const ScopedLocale&) = delete;
+
+ private:
+  bool hadValue_;
+  std::string previous_;
+};
+
 // Writes `text` to a file (folders must exist).
 void WriteFile(const std::string& path, const std::string& text);
 std::string ReadFile(const std::string& path);

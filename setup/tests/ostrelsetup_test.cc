@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/codepage.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
@@ -202,6 +203,53 @@ TEST_F(OstrelSetupTest, ConsoleFolderAppendedToSearchPathOnce) {
     ASSERT_EQ(Register(kPlugin, "ENU"), 0);
     EXPECT_EQ(SearchPath(), c.after) << c.before;
   }
+}
+
+TEST_F(OstrelSetupTest, PluginNameWithSlashIsOneKey) {
+  ASSERT_EQ(Register("Nested/Plug", "ENU"), 0);
+  EXPECT_EQ(GetOstrelPluginNum(), 1);
+  EXPECT_TRUE(IsOstrelPluginInstalled("Nested/Plug", "ENU"));
+  EXPECT_FALSE(IsOstrelPluginInstalled("Nested", nullptr));
+
+  EXPECT_EQ(DeregisterOstrelPlugin("Nested/Plug", nullptr, 1), 1);
+  EXPECT_EQ(GetOstrelPluginNum(), 0);
+  EXPECT_FALSE(MachineKeyExists(PluginKey("Nested")));
+  EXPECT_FALSE(IsOstrelInstalled());  // the last plug-in took the console with it
+}
+
+// Code-page 1252 text from the caller and from qni.ini: the hive holds it as UTF-8, the
+// caller gets it back in its code page, and the search path sees one form.
+TEST_F(OstrelSetupTest, CodePageTextIsStoredAsUtf8AndRegisteredOnce) {
+  platform::WriteProfileString(platform::WindowsFolder() + "/qni.ini", "QN_APPS", "PATH",
+                               "C:\\Caf\xE9");
+  const char* name = "Plug-in \xE0 part";
+  for (int run = 0; run < 3; ++run) {
+    ASSERT_EQ(RegisterOstrelPlugin(name, "FRA", 1, "C:\\Caf\xE9\\plug.dll", "C:\\r\xE9s.dll",
+                                   "", "", installerFolder.c_str()),
+              0);
+  }
+  EXPECT_EQ(SearchPath(), "C:\\Caf\xC3\xA9\\Ostrel");
+  EXPECT_EQ(MachineString(PluginKey("Plug-in \xC3\xA0 part"), "PluginDLL"),
+            "C:\\Caf\xC3\xA9\\plug.dll");
+  EXPECT_EQ(MachineString(LocaleKey("Plug-in \xC3\xA0 part", "FRA"), "ResourceDLL"),
+            "C:\\r\xC3\xA9s.dll");
+  EXPECT_TRUE(IsOstrelPluginInstalled(name, "FRA"));
+  char buffer[kOstrelPathSize];
+  ASSERT_TRUE(GetOstrelPath(buffer));
+  EXPECT_STREQ(buffer, "C:\\Caf\xE9\\Ostrel");
+  ASSERT_TRUE(GetOstrelCoreExecutable(buffer));
+  EXPECT_STREQ(buffer, "C:\\Caf\xE9\\Ostrel\\Ostrel21");
+  std::string hive = ReadFile(platform::HivePath(RegRoot::kLocalMachine));
+  std::string same;
+  ASSERT_TRUE(platform::ConvertCodePage(hive, platform::kCodePageUtf8, platform::kCodePageUtf8,
+                                        same));
+  EXPECT_EQ(same, hive) << "the hive is not valid UTF-8";
+
+  // The uninstall command read back from the hive reaches the installed folder.
+  ASSERT_TRUE(platform::IsFolder("C:\\Caf\xE9\\Ostrel"));
+  EXPECT_EQ(DeregisterOstrelPlugin(name, nullptr, 1), 1);
+  EXPECT_FALSE(IsOstrelInstalled());
+  EXPECT_FALSE(platform::PathExists("C:\\Caf\xE9\\Ostrel"));
 }
 
 TEST_F(OstrelSetupTest, LastDeregistrationUninstallsConsole) {

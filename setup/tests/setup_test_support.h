@@ -1,6 +1,6 @@
-// A fresh world for each setup test: QORV_PREFIX and TMPDIR in a new temp folder, no
-// forced system version, a browser new enough, and an installer folder that holds the
-// stand-in console installer.
+// A fresh world for each setup test: QORV_PREFIX and TMPDIR in a new temp folder, a
+// western locale (system code page 1252), no forced system version, a browser new
+// enough, and an installer folder that holds the stand-in console installer.
 #pragma once
 
 #include <string>
