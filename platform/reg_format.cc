@@ -292,7 +292,7 @@ std::vector<RegSection> ParseRegText(std::string_view bytes) {
       pos = end + 1;
     }
     if (line.empty() || line[0] == ';') continue;
-    line = ToValidUtf8(line);
+    if (!IsValidUtf8(line)) line = ToValidUtf8(line);
     if (line[0] == '[') {
       size_t close = line.rfind(']');
       if (close == std::string::npos) {

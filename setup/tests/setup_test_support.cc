@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
 
 #include "platform/registry.h"
@@ -54,16 +53,6 @@ const std::string& OriginalTemp() {
   return folder;
 }
 
-// LC_ALL as the test program was started, nullopt when unset.
-const std::optional<std::string>& OriginalLocale() {
-  static const std::optional<std::string> locale = []() -> std::optional<std::string> {
-    const char* env = getenv("LC_ALL");
-    if (!env) return std::nullopt;
-    return std::string(env);
-  }();
-  return locale;
-}
-
 }  // namespace
 
 void SetupWorld::SetUp() {
@@ -76,8 +65,7 @@ void SetupWorld::SetUp() {
   fs::create_directories(installerFolder);
   setenv("QORV_PREFIX", prefix.c_str(), 1);
   setenv("TMPDIR", temp.c_str(), 1);
-  OriginalLocale();
-  setenv("LC_ALL", "en_US.UTF-8", 1);
+  locale_ = std::make_unique<platform_test::ScopedLocale>("en_US.UTF-8");
   unsetenv("QORV_WINDOWS_VERSION");
   unsetenv("QORV_INSTALLER_EXIT");
   fs::create_symlink(BuildFile("bin/Ostrelsetup.exe"), installerFolder + "/Ostrelsetup.exe");
@@ -91,11 +79,7 @@ void SetupWorld::TearDown() {
   fs::remove_all(prefix, error);
   unsetenv("QORV_PREFIX");
   setenv("TMPDIR", OriginalTemp().c_str(), 1);
-  if (OriginalLocale()) {
-    setenv("LC_ALL", OriginalLocale()->c_str(), 1);
-  } else {
-    unsetenv("LC_ALL");
-  }
+  locale_.reset();
   unsetenv("QORV_WINDOWS_VERSION");
 }
 

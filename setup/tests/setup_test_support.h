@@ -3,10 +3,13 @@
 // enough, and an installer folder that holds the stand-in console installer.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "platform/tests/test_support.h"
 
 namespace setup_test {
 
@@ -26,6 +29,9 @@ class SetupWorld : public ::testing::Test {
   std::string InstallerResponse(int run);
   // Lines of the broadcast log.
   std::vector<std::string> Broadcasts();
+
+ private:
+  std::unique_ptr<platform_test::ScopedLocale> locale_;
 };
 
 // The built file under $QORV_BUILD_DIR.
