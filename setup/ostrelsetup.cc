@@ -53,8 +53,8 @@ int RegisterOstrelPlugin(const char* pluginName, const char* language, uint32_t 
                          const char* pluginDll, const char* resourceDll, const char* helpFile,
                          const char* messageHelpFile, const char* installerFolder) {
   // Everything but the installer folder goes into the registry; that folder names files.
-  HiveText name(pluginName), code(language), dll(pluginDll), resources(resourceDll),
-      help(helpFile), messageHelp(messageHelpFile);
+  HiveText name(pluginName), code(language), dll(pluginDll), resources(resourceDll), help(helpFile),
+      messageHelp(messageHelpFile);
   return ostrel::RegisterPlugin({name.get(), code.get(), flags, dll.get(), resources.get(),
                                  help.get(), messageHelp.get(), installerFolder});
 }

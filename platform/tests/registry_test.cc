@@ -7,25 +7,18 @@
 #include <string>
 #include <thread>
 
-#include "platform/codepage.h"
 #include "platform/tests/test_support.h"
 
 namespace {
 
 using platform::RegRoot;
+using platform_test::IsValidUtf8;
 using platform_test::ReadFile;
 using platform_test::ScopedLocale;
 using platform_test::TempPrefix;
 using platform_test::WriteFile;
 
 constexpr const char* kServerKey = "SOFTWARE\\Quintaris\\Calvara Pelloric Server\\CurrentVersion";
-
-// Checked with iconv, apart from the registry's own UTF-8 handling.
-bool IsValidUtf8(const std::string& text) {
-  std::string same;
-  return platform::ConvertCodePage(text, platform::kCodePageUtf8, platform::kCodePageUtf8, same) &&
-         same == text;
-}
 
 TEST(RegistryTest, KeysAndValuesCompareWithoutCaseAndKeepTheirCase) {
   TempPrefix prefix;
@@ -297,8 +290,8 @@ TEST(RegistryTest, StandardFilesKeepTheirMeaningThroughARewrite) {
        "\"szInnerNul\"=hex(1):41,00,00,00,42,00,00,00"},
       // A byte that is not UTF-8, left by an older writer, is taken as Latin-1.
       {"raw 8-bit byte", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Caf\xE9]", "\"Path\"=\"C:\\\\Caf\xE9\"",
-       "SOFTWARE\\Caf\xC3\xA9", "Path", "C:\\Caf\xC3\xA9", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Caf\xC3\xA9]",
-       "\"Path\"=\"C:\\\\Caf\xC3\xA9\""},
+       "SOFTWARE\\Caf\xC3\xA9", "Path", "C:\\Caf\xC3\xA9",
+       "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Caf\xC3\xA9]", "\"Path\"=\"C:\\\\Caf\xC3\xA9\""},
   };
   for (const Case& c : kCases) {
     TempPrefix prefix;
@@ -328,9 +321,9 @@ TEST(RegistryTest, SlashInsideAKeyNameMakesNoFurtherKey) {
   EXPECT_EQ(platform::RegSubKeys(RegRoot::kLocalMachine, plugins),
             std::vector<std::string>{"Nested/Plug"});
   EXPECT_EQ(platform::RegOpenKey(RegRoot::kLocalMachine, std::string(plugins) + "\\Nested"), 2);
-  ASSERT_EQ(platform::RegDeleteKey(RegRoot::kLocalMachine, std::string(plugins) + "\\Nested/Plug",
-                                   false),
-            0);
+  ASSERT_EQ(
+      platform::RegDeleteKey(RegRoot::kLocalMachine, std::string(plugins) + "\\Nested/Plug", false),
+      0);
   EXPECT_TRUE(platform::RegSubKeys(RegRoot::kLocalMachine, plugins).empty());
 }
 
@@ -338,16 +331,18 @@ TEST(RegistryTest, ImportedFileInTheSystemCodePageIsConverted) {
   TempPrefix prefix;
   ScopedLocale western("de_DE.UTF-8");  // code page 1252
   // What the command-line discovery writes for a server name from an 8-bit list.
-  WriteFile(prefix.path() + "/servers.reg",
-            "Windows Registry Editor Version 5.00\n\n"
-            "[HKEY_CURRENT_USER\\Software\\Quintaris\\Calvara Pelloric Admin Gui\\Servers\\Server1]\n"
-            "\"Server\"=\"K\xF6ln \x80\"\n\n");
+  WriteFile(
+      prefix.path() + "/servers.reg",
+      "Windows Registry Editor Version 5.00\n\n"
+      "[HKEY_CURRENT_USER\\Software\\Quintaris\\Calvara Pelloric Admin Gui\\Servers\\Server1]\n"
+      "\"Server\"=\"K\xF6ln \x80\"\n\n");
   ASSERT_EQ(platform::RegImportFile(prefix.path() + "/servers.reg"), 0);
   std::string name;
-  ASSERT_EQ(platform::RegGetString(RegRoot::kCurrentUser,
-                                   "Software\\Quintaris\\Calvara Pelloric Admin Gui\\Servers\\Server1",
-                                   "Server", name),
-            0);
+  ASSERT_EQ(
+      platform::RegGetString(RegRoot::kCurrentUser,
+                             "Software\\Quintaris\\Calvara Pelloric Admin Gui\\Servers\\Server1",
+                             "Server", name),
+      0);
   EXPECT_EQ(name, "K\xC3\xB6ln \xE2\x82\xAC");
   EXPECT_TRUE(IsValidUtf8(ReadFile(platform::HivePath(RegRoot::kCurrentUser))));
 }

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/codepage.h"
+
 namespace platform_test {
 
 TempPrefix::TempPrefix() {
@@ -35,6 +37,12 @@ ScopedLocale::~ScopedLocale() {
   } else {
     unsetenv("LC_ALL");
   }
+}
+
+bool IsValidUtf8(const std::string& text) {
+  std::string same;
+  return platform::ConvertCodePage(text, platform::kCodePageUtf8, platform::kCodePageUtf8, same) &&
+         same == text;
 }
 
 void WriteFile(const std::string& path, const std::string& text) {

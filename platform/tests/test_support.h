@@ -33,6 +33,10 @@ class ScopedLocale {
   std::string previous_;
 };
 
+// True when `text` is valid UTF-8, checked with iconv (apart from the registry's own
+// UTF-8 handling).
+bool IsValidUtf8(const std::string& text);
+
 // Writes `text` to a file (folders must exist).
 void WriteFile(const std::string& path, const std::string& text);
 std::string ReadFile(const std::string& path);

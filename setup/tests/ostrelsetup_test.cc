@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/codepage.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
@@ -224,8 +223,8 @@ TEST_F(OstrelSetupTest, CodePageTextIsStoredAsUtf8AndRegisteredOnce) {
                                "C:\\Caf\xE9");
   const char* name = "Plug-in \xE0 part";
   for (int run = 0; run < 3; ++run) {
-    ASSERT_EQ(RegisterOstrelPlugin(name, "FRA", 1, "C:\\Caf\xE9\\plug.dll", "C:\\r\xE9s.dll",
-                                   "", "", installerFolder.c_str()),
+    ASSERT_EQ(RegisterOstrelPlugin(name, "FRA", 1, "C:\\Caf\xE9\\plug.dll", "C:\\r\xE9s.dll", "",
+                                   "", installerFolder.c_str()),
               0);
   }
   EXPECT_EQ(SearchPath(), "C:\\Caf\xC3\xA9\\Ostrel");
@@ -239,11 +238,7 @@ TEST_F(OstrelSetupTest, CodePageTextIsStoredAsUtf8AndRegisteredOnce) {
   EXPECT_STREQ(buffer, "C:\\Caf\xE9\\Ostrel");
   ASSERT_TRUE(GetOstrelCoreExecutable(buffer));
   EXPECT_STREQ(buffer, "C:\\Caf\xE9\\Ostrel\\Ostrel21");
-  std::string hive = ReadFile(platform::HivePath(RegRoot::kLocalMachine));
-  std::string same;
-  ASSERT_TRUE(platform::ConvertCodePage(hive, platform::kCodePageUtf8, platform::kCodePageUtf8,
-                                        same));
-  EXPECT_EQ(same, hive) << "the hive is not valid UTF-8";
+  EXPECT_TRUE(platform_test::IsValidUtf8(ReadFile(platform::HivePath(RegRoot::kLocalMachine))));
 
   // The uninstall command read back from the hive reaches the installed folder.
   ASSERT_TRUE(platform::IsFolder("C:\\Caf\xE9\\Ostrel"));
