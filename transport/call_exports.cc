@@ -116,7 +116,8 @@ extern "C" int nqrGetDisplayResponse(ConnectDescr* cd, NqrDisplayProc display) {
     for (;;) {
       std::string message;
       ReceiveFramed(cd, message);
-      if (message.size() >= kDisplayMessageSize) message.resize(kDisplayMessageSize - 1);
+      // The whole frame is parsed: cutting it first would lose the last field of a
+      // long message, which then goes unanswered while the server waits for it.
       cd->cursor.SetText(message);
       std::string first;
       cd->cursor.NextString(first);
@@ -126,6 +127,8 @@ extern "C" int nqrGetDisplayResponse(ConnectDescr* cd, NqrDisplayProc display) {
         unsigned long value = 0;
         if (cd->cursor.NextInt(code) && cd->cursor.NextString(text) &&
             cd->cursor.NextULong(value)) {
+          // Callbacks were written for texts that fit the 1024-byte message buffer.
+          if (text.size() >= kDisplayMessageSize) text.resize(kDisplayMessageSize - 1);
           int answer = display != nullptr ? display(code, text.c_str(), value) : 0;
           SendFramed(cd, std::to_string(answer));
         }

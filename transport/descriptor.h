@@ -42,6 +42,7 @@ struct ConnectDescr {
   std::atomic<int> notifierSocket{kNoSocket};
   std::mutex notifierSocketLock;  // shutdown by a stopper vs close by the notifier thread
   std::atomic<int32_t> lastNotifierError{0};
+  std::atomic<bool> invalidSocketTold{false};  // the sink has heard "InvalidSocket"
   int32_t serverCodePage = -1;
   int32_t responderThreadId = 0;
   int32_t reserved2 = 0;

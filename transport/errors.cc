@@ -88,7 +88,7 @@ int HandleSocketFailure(const NqrpcException& failure) {
   }
   if (valid) {
     EnableNotifier(cd, true);
-    if (cd->sink != nullptr) cd->sink->OnEvent(kNqrEventInvalidSocket);
+    TellInvalidSocket(cd);
     nqrTerminateNotifier(cd);  // its thread may destroy cd from here on
   }
   throw NqrConnectionLost();

@@ -131,7 +131,9 @@ void Deliver(ConnectDescr* cd, const std::string& line) {
   }
 }
 
-void HandleBatch(ConnectDescr* cd, std::string batch) {
+// Hands the complete lines of `batch` to the sink and leaves an unfinished last line
+// in it: TCP may cut a line anywhere, and its rest comes with a later batch.
+void HandleBatch(ConnectDescr* cd, std::string& batch) {
   std::vector<std::string> delivered;  // at most three lines of this batch
   const NotifierPolicy& policy = kNotifierPolicy;
   for (size_t newline = batch.find('\n'); newline != std::string::npos;
@@ -161,7 +163,6 @@ void HandleBatch(ConnectDescr* cd, std::string batch) {
     if (policy.serialiseDeliveries) g_notifierBusy = false;
     NotifierSleep(kAfterDeliveryMs);
   }
-  if (!batch.empty()) Deliver(cd, batch);
 }
 
 void NotifierThread(ConnectDescr* cd, std::shared_ptr<std::atomic<bool>> started) {
@@ -196,11 +197,13 @@ void NotifierThread(ConnectDescr* cd, std::shared_ptr<std::atomic<bool>> started
   NQR_TRACE("nqRPC:nqrAdminClientNotifier: Processing notifications...");
   std::vector<char> buffer(kFirstBufferSize);
   std::string batch;
+  std::string unfinished;  // the start of a line whose line feed has not come yet
   try {
     while (!stopped) {
       ReceiveBatch(cd, fd, buffer, batch);
       if (cd->notifierState.load() == 0) break;
-      HandleBatch(cd, batch);
+      unfinished += batch;
+      HandleBatch(cd, unfinished);
     }
   } catch (const ReceiveFailed&) {
     // A stopper shuts the socket down under this lock after its own writes to `cd`
@@ -208,6 +211,9 @@ void NotifierThread(ConnectDescr* cd, std::shared_ptr<std::atomic<bool>> started
     { std::lock_guard lock(cd->notifierSocketLock); }
     NQR_TRACE("nqRPC:nqrAdminClientNotifier: catch  exception... ERR:%d",
               cd->lastNotifierError.load());
+    // The server ended the stream after a last line without its line feed: that
+    // line is all it will send. A caller that stopped the notifier wants no more.
+    if (!unfinished.empty() && cd->notifierState.load() != 0) Deliver(cd, unfinished);
     if (cd->sink != nullptr && cd->connected.load() != 0) {
       platform::SetLastError(cd->lastNotifierError.load());
       SetError(cd, 0);
@@ -217,7 +223,7 @@ void NotifierThread(ConnectDescr* cd, std::shared_ptr<std::atomic<bool>> started
   cd->notifierState = 0;
   cd->notifierConnected = 0;
   if (cd->sink != nullptr && cd->connected.load() != 0) {
-    cd->sink->OnEvent(kNqrEventInvalidSocket);
+    TellInvalidSocket(cd);
     cd->hasPauseEvent = false;
   }
   {
@@ -229,6 +235,13 @@ void NotifierThread(ConnectDescr* cd, std::shared_ptr<std::atomic<bool>> started
 }
 
 }  // namespace
+
+void TellInvalidSocket(ConnectDescr* cd) {
+  INotificationSink* sink = cd->sink;
+  if (sink != nullptr && !cd->invalidSocketTold.exchange(true)) {
+    sink->OnEvent(kNqrEventInvalidSocket);
+  }
+}
 
 void EnableNotifier(ConnectDescr* cd, bool resume) {
   if (!cd->notifierThread.load() || !cd->hasPauseEvent.load()) return;
@@ -274,6 +287,7 @@ extern "C" int nqrInitAdminClientNotifier(ConnectDescr* cd, INotificationSink* s
   cd->notificationPort = port;
   cd->reservedCounter = 0;
   cd->notifierState = 0;
+  cd->invalidSocketTold = false;
   auto started = std::make_shared<std::atomic<bool>>(false);
   try {
     cd->notifierThread = true;

@@ -9,6 +9,11 @@ namespace nqrpc {
 // and a pause event. A paused notifier holds its events back.
 void EnableNotifier(ConnectDescr* cd, bool resume);
 
+// Tells cd's sink (if any) "InvalidSocket", unless it has been told so since the
+// notifier was started: a call that sees the connection break and the notifier
+// thread that ends with it must not both say so.
+void TellInvalidSocket(ConnectDescr* cd);
+
 // Holds the notifier around a remote call: paused while it lives.
 class NotifierPause {
  public:

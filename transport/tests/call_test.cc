@@ -103,28 +103,38 @@ TEST_F(CallTest, UnknownOrUnconnectedDescriptor) {
             common::MessageText(469));
 }
 
-TEST_F(CallTest, LostConnectionTellsTheSinkAndThrows) {
+// The sink hears "InvalidSocket" once, whether only the request connection breaks
+// (the call tells it) or the notification connection ends with it (both notice).
+class LostConnection : public CallTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LostConnection, TellsTheSinkOnceAndThrows) {
+  const bool notificationsEndToo = GetParam();
   nqrpc::testing::SetNotifierWaitDivisor(100);
   ScriptedPeer events;
   events.WaitRelease();
+  if (notificationsEndToo) events.Close();
   events.Start();
   ScriptedPeer peer;
   AnswerVersion(peer)
       .ReadFrame()
       .SendFrame("1~~" + std::to_string(events.port()))
       .ReadFrame()
+      .Run([&events] { events.Release(); })
       .Close();
   ConnectDescr* cd = Start(peer);
   RecordingSink sink;
   ASSERT_EQ(nqrInitAdminClientNotifier(cd, &sink), 1);
   EXPECT_THROW(nqrCall(cd, "nqsX", nullptr), NqrConnectionLost);
   // The notifier thread ends and takes the descriptor with it.
-  for (int i = 0; i < 500 && nqrGetNrOfMadeConnections() > 0; ++i) usleep(2000);
-  EXPECT_EQ(nqrGetNrOfMadeConnections(), 0);
-  ASSERT_FALSE(sink.events().empty());
-  EXPECT_EQ(sink.events().front(), Event(kNqrEventInvalidSocket));
+  EXPECT_TRUE(WaitNoConnections());
+  EXPECT_EQ(sink.events(), std::vector<Delivered>{Event(kNqrEventInvalidSocket)});
   nqrpc::testing::SetNotifierWaitDivisor(1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ends, LostConnection, ::testing::Values(false, true),
+                         [](const auto& info) {
+                           return std::string(info.param ? "both" : "request_only");
+                         });
 
 TEST_F(CallTest, LostConnectionWithoutNotifierSetsSocketError) {
   ScriptedPeer peer;
@@ -302,6 +312,22 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{{"quit_false:disk full"}, 0, {}, {}, "disk full"},
         DisplayCase{{"quit_false"}, 0, {}, {}, ""},
         DisplayCase{{"0~~server failed"}, 0, {}, {}, "server failed"}));
+
+TEST_F(CallTest, LongProgressMessageIsAnswered) {
+  std::string text;
+  while (text.size() < 3000) text += "0123456789";
+  ScriptedPeer peer;
+  // "quit" follows at once, so a client that leaves the message unanswered ends the
+  // loop instead of waiting with the server.
+  AnswerVersion(peer).SendFrame("DisplayProc~~5~~" + text + "~~9").SendFrame("quit").ReadFrame();
+  ConnectDescr* cd = Start(peer);
+  g_displayed.clear();
+  EXPECT_EQ(nqrGetDisplayResponse(cd, Display), 1);
+  ASSERT_TRUE(peer.WaitDone());
+  EXPECT_EQ(peer.frames().at(1), "105");
+  // The callback gets the text cut to the 1024-byte buffer and the value after it.
+  EXPECT_EQ(g_displayed, std::vector<std::string>{"5|" + text.substr(0, 1023) + "|9"});
+}
 
 TEST_F(CallTest, DisplayLoopWithoutCallbackAnswersZero) {
   ScriptedPeer peer;

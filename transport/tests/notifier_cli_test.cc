@@ -14,7 +14,7 @@ class CliNotifierTest : public TransportTest {};
 TEST_F(CliNotifierTest, DeliversEveryLine) {
   nqrpc::testing::SetNotifierWaitDivisor(100);
   ScriptedPeer events;
-  events.SendRaw("user_created\nuser_created\nnewactivity\nnewconnection\nuser_deleted");
+  events.SendRaw("user_created\nuser_created\nnewactivity\nnewconnection\nuser_deleted\n");
   ScriptedPeer peer;
   AnswerVersion(peer).ReadFrame().SendFrame("1~~" + std::to_string(events.port()));
   events.Start();

@@ -68,13 +68,56 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{
             "code_page_converts", "user_modified\tM\xfcller\t1252\n", {Text(1, L"M\u00fcller")}},
         BatchCase{"text_without_code_page", "user_name_change\tnew name\n", {Text(9, L"new name")}},
-        BatchCase{"tail_without_line_feed", "user_created\nuser_deleted", {Event(23), Event(22)}},
+        // The rest of the line may still come: nothing of it is delivered yet.
+        BatchCase{"unfinished_line_waits", "user_created\nuser_del", {Event(23)}},
         BatchCase{"unknown_name", "something_else\n", {Event(20)}},
         // Three delivered lines are remembered per batch; a fourth is not.
         BatchCase{"three_remembered",
                   "a\nb\nc\nd\nd\na\n",
                   {Event(20), Event(20), Event(20), Event(20), Event(20)}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// TCP may cut a burst anywhere: every cut delivers the same events, whole and in order.
+TEST_F(NotifierTest, BurstCutAnywhereIsDeliveredWhole) {
+  nqrpc::testing::SetNotifierWaitDivisor(1000);
+  const std::string burst = "user_created\nuser_modified\tSales\t1252\norganization_deleted\n";
+  const std::vector<Delivered> expected = {Event(23), Text(1, L"Sales"), Event(24)};
+  for (size_t cut = 1; cut < burst.size(); ++cut) {
+    SCOPED_TRACE("cut after " + std::to_string(cut));
+    ScriptedPeer events;
+    events.SendRaw(burst.substr(0, cut))
+        .Run([] { usleep(20 * 1000); })  // the client reads the first piece alone
+        .SendRaw(burst.substr(cut));
+    ScriptedPeer peer;
+    AnswerPort(peer, events);
+    events.Start();
+    peer.Start();
+    ConnectDescr* cd = Connect(peer);
+    ASSERT_NE(cd, nullptr);
+    RecordingSink sink;
+    ASSERT_EQ(nqrInitAdminClientNotifier(cd, &sink), 1);
+    EXPECT_TRUE(sink.WaitFor(expected.size()));
+    EXPECT_TRUE(events.WaitDone());
+    EXPECT_EQ(nqrDisconnect(cd), 1);
+    ASSERT_TRUE(WaitNoConnections());
+    EXPECT_EQ(sink.events(), expected);
+  }
+}
+
+TEST_F(NotifierTest, UnfinishedLastLineIsDeliveredWhenTheServerCloses) {
+  ScriptedPeer events;
+  events.SendRaw("user_created\nuser_deleted").Close();
+  ScriptedPeer peer;
+  AnswerPort(peer, events);
+  events.Start();
+  peer.Start();
+  ConnectDescr* cd = Connect(peer);
+  RecordingSink sink;
+  ASSERT_EQ(nqrInitAdminClientNotifier(cd, &sink), 1);
+  ASSERT_TRUE(WaitNoConnections());
+  EXPECT_EQ(sink.events(),
+            (std::vector<Delivered>{Event(23), Event(22), Event(kNqrEventInvalidSocket)}));
+}
 
 TEST_F(NotifierTest, RefusedEventIsOfferedAgain) {
   ScriptedPeer events;
