@@ -70,9 +70,7 @@ std::string AciTemplateText() {
 }
 
 bool WriteAciTemplate(std::string_view folder) {
-  std::string path(folder);
-  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
-  path += kAciTemplateName;
+  const std::string path = platform::JoinPath(folder, kAciTemplateName);
   std::ofstream file(platform::LocalPath(path), std::ios::binary | std::ios::trunc);
   if (!file) return false;
   const std::string text = AciTemplateText();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 
@@ -12,9 +13,7 @@ int LocalServerPort() {
   std::string installDir;
   platform::RegGetString(platform::RegRoot::kLocalMachine, kServerInstallKey, "InstallDir",
                          installDir);
-  std::string iniPath = installDir;
-  if (!iniPath.empty() && iniPath.back() != '\\' && iniPath.back() != '/') iniPath += '\\';
-  iniPath += "HrwServer.ini";
+  const std::string iniPath = platform::JoinPath(installDir, "HrwServer.ini");
   const int port = platform::GetProfileInt(iniPath, "HRWServer", "Port", 1900);
   // The socket layer would keep only the low 16 bits and reach another port.
   return port >= 1 && port <= 65535 ? port : 0;

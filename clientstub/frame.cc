@@ -8,6 +8,7 @@
 #include "clientstub/nqclient.h"
 #include "clientstub/special_folders.h"
 #include "common/messages.h"
+#include "platform/paths.h"
 #include "trace/nqtrace.h"
 
 using namespace clientstub;
@@ -88,7 +89,8 @@ char* nqcGetInstallDir(char* out, int size) {
 }
 
 int nqcGetNameOfUserDB(char* out) {
-  CopyBounded(LibraryFolder() + "data\\local.cdb", out, kPathSize);
+  CopyBounded(platform::JoinPath(platform::JoinPath(LibraryFolder(), "data"), "local.cdb"), out,
+              kPathSize);
   return 0;
 }
 

@@ -116,6 +116,17 @@ std::string DirName(std::string_view path) {
   return pos == std::string_view::npos ? std::string() : std::string(path.substr(0, pos));
 }
 
+char SeparatorFor(std::string_view folder) {
+  return HasDrive(folder) || folder.find('\\') != std::string_view::npos ? '\\' : '/';
+}
+
+std::string JoinPath(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (!path.empty() && !IsSeparator(path.back())) path += SeparatorFor(folder);
+  path += name;
+  return path;
+}
+
 bool CreateFolders(std::string_view path) {
   std::string local = LocalPath(path);
   if (local.empty()) return false;

@@ -26,6 +26,14 @@ std::string BaseName(std::string_view path);
 // Everything before the last '/' or '\' (without it). "" when there is none.
 std::string DirName(std::string_view path);
 
+// The separator of `folder`'s own form: '\' for a drive path or one that holds a
+// backslash (a Windows-style folder keeps its form), '/' for a local path.
+char SeparatorFor(std::string_view folder);
+
+// `folder`, SeparatorFor(folder) unless `folder` is empty or already ends in '/' or
+// '\', then `name`. A local folder gives a local path with one kind of separator.
+std::string JoinPath(std::string_view folder, std::string_view name);
+
 // Creates the folder and every missing parent (either path form). True when the
 // folder exists afterwards.
 bool CreateFolders(std::string_view path);

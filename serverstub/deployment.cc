@@ -1,6 +1,7 @@
 // The client-deployment request and its progress query.
 #include <string>
 
+#include "platform/paths.h"
 #include "serverstub/nqserver.h"
 #include "serverstub/reply.h"
 #include "trace/nqtrace.h"
@@ -25,8 +26,7 @@ int nqsACIManageSend(ConnectDescr* cd, const char* listFile, int protectUsers,
                      int optionBits, char* message) {
   nqtTrace("nqServerstub:nqsACIManageSend");
   std::string path = Str(listFile);
-  size_t slash = path.rfind('\\');
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string name = platform::BaseName(path);
   // The server reports a missing list itself when it builds the packages.
   nqrSendFile(cd, kSendToServerFolder, path.c_str(), name.c_str(), 0, 0, 1);
   Reply reply(cd, nqrCall(cd, "nqsACIManageSend",

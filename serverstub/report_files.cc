@@ -14,13 +14,6 @@ namespace {
 
 constexpr size_t kConvertedMax = 2047;
 
-// The separator that fits the folder's own form: a Windows-style folder keeps
-// backslashes, a local one gets slashes so that the reference can be opened here.
-char SeparatorFor(const std::string& folder) {
-  return folder.find('\\') != std::string::npos || (folder.size() >= 2 && folder[1] == ':') ? '\\'
-                                                                                            : '/';
-}
-
 std::string ToUtf8(const std::string& line, bool& ok) {
   std::wstring wide = platform::MultiByteToWide(line, LocalAnsiCodePage());
   if (wide.empty() && !line.empty()) {
@@ -56,7 +49,9 @@ std::string PointStylesheetAt(const std::string& line, const std::string& librar
       result += c;
     }
   }
-  char separator = SeparatorFor(libraryFolder);
+  // A Windows-style folder keeps backslashes; a local one gets slashes so that the
+  // reference can be opened here.
+  char separator = platform::SeparatorFor(libraryFolder);
   result += separator;
   result += "Reports";
   result += separator;

@@ -33,8 +33,8 @@ struct ResponseFile {
 // One attempt: the installer in `folder` ("" our working folder, else PATH), started
 // with `folder` as its working folder. The exit code, or -1 when it did not start.
 int TryInstaller(const std::string& folder, const std::vector<std::string>& arguments) {
-  std::string program = platform::LocalPath(folder.empty() ? std::string("./") + kInstallerName
-                                                           : folder + "/" + kInstallerName);
+  std::string program =
+      platform::LocalPath(platform::JoinPath(folder.empty() ? "." : folder, kInstallerName));
   if (access(program.c_str(), X_OK) != 0) {
     program = folder.empty() ? kInstallerName : "";
   }
@@ -78,7 +78,7 @@ std::string InstallerFolder(const char* callerFolder) {
 int RunInstallerAttempts(std::string_view installerFolder,
                          const std::vector<std::string>& arguments) {
   std::string folder(installerFolder);
-  for (const std::string& attempt : {std::string(), folder, folder + "\\Ostrel"}) {
+  for (const std::string& attempt : {std::string(), folder, platform::JoinPath(folder, "Ostrel")}) {
     int code = TryInstaller(attempt, arguments);
     if (code >= 0) return code & 0xF;
   }

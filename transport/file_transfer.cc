@@ -344,8 +344,7 @@ extern "C" int nqrGetFileFromServer(ConnectDescr* cd, const char* remoteName,
   NQR_TRACE("nqRPC:nqrGetFileFromServer: fetching %s", remoteName);
   if (!IsValid(cd)) return 0;
   std::string path = localFolder != nullptr ? localFolder : platform::TempFolder();
-  if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
-  path += localName != nullptr ? localName : remoteName;
+  path = platform::JoinPath(path, localName != nullptr ? localName : remoteName);
   if (path.size() >= kOutPathSize) {
     SetError(cd, 0, "The local path is too long", path.c_str());
     return 0;

@@ -117,7 +117,7 @@ TEST_F(FrameTest, InstallFolderAndLocalDatabase) {
 
   char db[260];
   EXPECT_EQ(nqcGetNameOfUserDB(db), 0);
-  EXPECT_EQ(std::string(db), folder + "data\\local.cdb");
+  EXPECT_EQ(std::string(db), folder + "data/local.cdb");  // one kind of separator
 }
 
 TEST_F(FrameTest, UnavailableOperationsNameThemselves) {

@@ -46,6 +46,13 @@ TEST(PathsTest, NamesAndFolders) {
   EXPECT_EQ(platform::BaseName("a/b/"), "");
   EXPECT_EQ(platform::DirName("C:\\temp\\My.aci"), "C:\\temp");
   EXPECT_EQ(platform::DirName("file"), "");
+  // A join keeps the folder's own form and adds no second separator.
+  EXPECT_EQ(platform::JoinPath("/opt/lib", "data"), "/opt/lib/data");
+  EXPECT_EQ(platform::JoinPath("/opt/lib/", "data"), "/opt/lib/data");
+  EXPECT_EQ(platform::JoinPath("C:\\dl", "l.bin"), "C:\\dl\\l.bin");
+  EXPECT_EQ(platform::JoinPath("c:", "l.bin"), "c:\\l.bin");
+  EXPECT_EQ(platform::JoinPath("C:\\dl\\", "l.bin"), "C:\\dl\\l.bin");
+  EXPECT_EQ(platform::JoinPath("", "l.bin"), "l.bin");
   setenv("TMPDIR", "/var/tmp", 1);
   EXPECT_EQ(platform::TempFolder(), "/var/tmp/");
   unsetenv("TMPDIR");

@@ -153,32 +153,46 @@ TEST_F(DataOpsTest, LongOperationsFollowTheDisplayMessages) {
 
 TEST_F(DataOpsTest, DeploymentUploadsTheListUnderItsBareName) {
   const std::string list = "pc1\npc2\n";
-  WriteWhole(folder() / "drive_c" / "lists" / "clients.txt", list);
-  ScriptedPeer peer;
-  AnswerVersion(peer)
-      .ReadFrame()
-      .SendFrame("1")
-      .ReadFrame()
-      .ReadRaw(list.size())
-      .SendFrame("1~~")
-      .ReadFrame()
-      .SendFrame("1~~Build started~~0");
-  ConnectDescr* cd = Connect(peer);
-  ASSERT_NE(cd, nullptr);
-  char message[1024] = "";
-  int result = nqsACIManageSend(cd, "C:\\lists\\clients.txt", 1, "Default", "My Organization", "",
-                                "", "C:\\Packages", 0, 0, 3, 0, "smtp.example", 25, 1, "C:\\Store",
-                                0, "admin@example", "Subject", "Body", 0, 1, 0, message);
-  EXPECT_EQ(result, 0);
-  EXPECT_STREQ(message, "Build started");
-  ASSERT_TRUE(peer.WaitDone());
-  EXPECT_EQ(peer.frames()[1], "nqrReceiveFileFromServer~~8~~clients.txt~~" +
-                                  std::to_string(list.size()) + "~~" +
-                                  std::to_string(codec::Crc32(list)));
-  EXPECT_EQ(peer.raws()[0], list);
-  EXPECT_EQ(peer.frames()[3],
-            "nqsACIManageSend~~clients.txt~~1~~Default~~My Organization~~~~~~C:\\Packages~~0~~0~~"
-            "3~~0~~smtp.example~~25~~1~~C:\\Store~~0~~admin@example~~Subject~~Body~~0~~1~~0");
+  struct Case {
+    std::string path;  // as the caller gives it
+    std::filesystem::path file;
+    const char* name;  // what the server is told
+  };
+  const Case kCases[] = {
+      {"C:\\lists\\clients.txt", folder() / "drive_c" / "lists" / "clients.txt", "clients.txt"},
+      {(folder() / "x" / "list.aci").string(), folder() / "x" / "list.aci", "list.aci"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.path);
+    WriteWhole(c.file, list);
+    ScriptedPeer peer;
+    AnswerVersion(peer)
+        .ReadFrame()
+        .SendFrame("1")
+        .ReadFrame()
+        .ReadRaw(list.size())
+        .SendFrame("1~~")
+        .ReadFrame()
+        .SendFrame("1~~Build started~~0");
+    ConnectDescr* cd = Connect(peer);
+    ASSERT_NE(cd, nullptr);
+    char message[1024] = "";
+    int result = nqsACIManageSend(cd, c.path.c_str(), 1, "Default", "My Organization", "", "",
+                                  "C:\\Packages", 0, 0, 3, 0, "smtp.example", 25, 1, "C:\\Store", 0,
+                                  "admin@example", "Subject", "Body", 0, 1, 0, message);
+    EXPECT_EQ(result, 0);
+    EXPECT_STREQ(message, "Build started");
+    ASSERT_TRUE(peer.WaitDone());
+    EXPECT_EQ(peer.frames()[1], "nqrReceiveFileFromServer~~8~~" + std::string(c.name) + "~~" +
+                                    std::to_string(list.size()) + "~~" +
+                                    std::to_string(codec::Crc32(list)));
+    EXPECT_EQ(peer.raws()[0], list);
+    EXPECT_EQ(peer.frames()[3],
+              "nqsACIManageSend~~" + std::string(c.name) +
+                  "~~1~~Default~~My Organization~~~~~~C:\\Packages~~0~~0~~"
+                  "3~~0~~smtp.example~~25~~1~~C:\\Store~~0~~admin@example~~Subject~~Body~~0~~1~~0");
+    nqrDisconnect(cd);  // the next case connects to its own peer
+  }
 }
 
 TEST_F(DataOpsTest, DeploymentProgressAndFailure) {

@@ -176,6 +176,23 @@ TEST_F(FileTransferTest, DownloadWireOrderAndPath) {
   EXPECT_EQ(ReadFile(folder() / "drive_c" / "dl" / "l.bin"), bytes);
 }
 
+TEST_F(FileTransferTest, DownloadIntoALocalFolderGivesALocalPath) {
+  ScriptedPeer peer;
+  AnswerVersion(peer)
+      .ReadFrame()
+      .SendFrame("1~~3~~" + Signed(codec::Crc32("abc")))
+      .SendFrame("1~~")
+      .SendRaw("abc")
+      .ReadFrame();
+  ConnectDescr* cd = Start(peer);
+  const std::string local = (folder() / "dl").string();  // no trailing separator
+  fs::create_directories(local);
+  char outPath[260];
+  EXPECT_EQ(nqrGetFileFromServer(cd, "r.txt", nullptr, nullptr, local.c_str(), outPath), 1);
+  EXPECT_EQ(std::string(outPath), local + "/r.txt");
+  EXPECT_EQ(ReadFile(outPath), "abc");
+}
+
 TEST_F(FileTransferTest, DownloadIntoTheTemporaryFolderUnderTheRemoteName) {
   ScriptedPeer peer;
   AnswerVersion(peer)
