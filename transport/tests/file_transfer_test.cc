@@ -176,38 +176,33 @@ TEST_F(FileTransferTest, DownloadWireOrderAndPath) {
   EXPECT_EQ(ReadFile(folder() / "drive_c" / "dl" / "l.bin"), bytes);
 }
 
-TEST_F(FileTransferTest, DownloadIntoALocalFolderGivesALocalPath) {
-  ScriptedPeer peer;
-  AnswerVersion(peer)
-      .ReadFrame()
-      .SendFrame("1~~3~~" + Signed(codec::Crc32("abc")))
-      .SendFrame("1~~")
-      .SendRaw("abc")
-      .ReadFrame();
-  ConnectDescr* cd = Start(peer);
+TEST_F(FileTransferTest, DownloadUnderTheRemoteNameInTheGivenOrTemporaryFolder) {
   const std::string local = (folder() / "dl").string();  // no trailing separator
   fs::create_directories(local);
-  char outPath[260];
-  EXPECT_EQ(nqrGetFileFromServer(cd, "r.txt", nullptr, nullptr, local.c_str(), outPath), 1);
-  EXPECT_EQ(std::string(outPath), local + "/r.txt");
-  EXPECT_EQ(ReadFile(outPath), "abc");
-}
-
-TEST_F(FileTransferTest, DownloadIntoTheTemporaryFolderUnderTheRemoteName) {
-  ScriptedPeer peer;
-  AnswerVersion(peer)
-      .ReadFrame()
-      .SendFrame("1~~3~~" + Signed(codec::Crc32("abc")))
-      .SendFrame("1~~")
-      .SendRaw("abc")
-      .ReadFrame();
-  ConnectDescr* cd = Start(peer);
-  char outPath[260];
-  EXPECT_EQ(nqrGetFileFromServer(cd, "abc.txt", "logs", nullptr, nullptr, outPath), 1);
-  EXPECT_EQ(fs::path(outPath), folder() / "tmp" / "abc.txt");
-  EXPECT_EQ(ReadFile(outPath), "abc");
-  ASSERT_TRUE(peer.WaitDone());
-  EXPECT_EQ(peer.frames().at(1), "nqrSendFileToClient~~abc.txt~~logs");
+  struct Case {
+    const char* localFolder;
+    fs::path path;  // one kind of separator
+  };
+  const Case kCases[] = {{nullptr, folder() / "tmp" / "abc.txt"},
+                         {local.c_str(), fs::path(local) / "abc.txt"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.path);
+    ScriptedPeer peer;
+    AnswerVersion(peer)
+        .ReadFrame()
+        .SendFrame("1~~3~~" + Signed(codec::Crc32("abc")))
+        .SendFrame("1~~")
+        .SendRaw("abc")
+        .ReadFrame();
+    ConnectDescr* cd = Start(peer);
+    char outPath[260];
+    EXPECT_EQ(nqrGetFileFromServer(cd, "abc.txt", "logs", nullptr, c.localFolder, outPath), 1);
+    EXPECT_EQ(fs::path(outPath), c.path);
+    EXPECT_EQ(ReadFile(outPath), "abc");
+    ASSERT_TRUE(peer.WaitDone());
+    EXPECT_EQ(peer.frames().at(1), "nqrSendFileToClient~~abc.txt~~logs");
+    nqrDisconnect(cd);  // the next case connects to its own peer
+  }
 }
 
 TEST_F(FileTransferTest, DownloadAsksAgainOnCrcMismatch) {

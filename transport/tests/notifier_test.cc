@@ -29,6 +29,15 @@ class NotifierTest : public TransportTest {
   static ScriptedPeer& AnswerPort(ScriptedPeer& peer, const ScriptedPeer& events) {
     return AnswerVersion(peer).ReadFrame().SendFrame("1~~" + std::to_string(events.port()));
   }
+  // Starts `events` and `peer` (the port answered after the version, then the rest
+  // of its script), connects and starts the notifier. Null when that fails.
+  ConnectDescr* StartNotifier(ScriptedPeer& events, ScriptedPeer& peer, RecordingSink& sink) {
+    events.Start();
+    peer.Start();
+    ConnectDescr* cd = Connect(peer);
+    if (cd == nullptr || nqrInitAdminClientNotifier(cd, &sink) != 1) return nullptr;
+    return cd;
+  }
 };
 
 struct BatchCase {
@@ -45,12 +54,9 @@ TEST_P(Batches, DeliverWhatTheLibraryNotifierShould) {
   events.SendRaw(c.batch);
   ScriptedPeer peer;
   AnswerPort(peer, events);
-  events.Start();
-  peer.Start();
-  ConnectDescr* cd = Connect(peer);
-  ASSERT_NE(cd, nullptr);
   RecordingSink sink;
-  ASSERT_EQ(nqrInitAdminClientNotifier(cd, &sink), 1);
+  ConnectDescr* cd = StartNotifier(events, peer, sink);
+  ASSERT_NE(cd, nullptr);
   ASSERT_TRUE(sink.WaitFor(c.delivered.size()));
   EXPECT_EQ(nqrDisconnect(cd), 1);
   ASSERT_TRUE(WaitNoConnections());
@@ -90,12 +96,9 @@ TEST_F(NotifierTest, BurstCutAnywhereIsDeliveredWhole) {
         .SendRaw(burst.substr(cut));
     ScriptedPeer peer;
     AnswerPort(peer, events);
-    events.Start();
-    peer.Start();
-    ConnectDescr* cd = Connect(peer);
-    ASSERT_NE(cd, nullptr);
     RecordingSink sink;
-    ASSERT_EQ(nqrInitAdminClientNotifier(cd, &sink), 1);
+    ConnectDescr* cd = StartNotifier(events, peer, sink);
+    ASSERT_NE(cd, nullptr);
     EXPECT_TRUE(sink.WaitFor(expected.size()));
     EXPECT_TRUE(events.WaitDone());
     EXPECT_EQ(nqrDisconnect(cd), 1);
@@ -104,32 +107,14 @@ TEST_F(NotifierTest, BurstCutAnywhereIsDeliveredWhole) {
   }
 }
 
-TEST_F(NotifierTest, UnfinishedLastLineIsDeliveredWhenTheServerCloses) {
-  ScriptedPeer events;
-  events.SendRaw("user_created\nuser_deleted").Close();
-  ScriptedPeer peer;
-  AnswerPort(peer, events);
-  events.Start();
-  peer.Start();
-  ConnectDescr* cd = Connect(peer);
-  RecordingSink sink;
-  ASSERT_EQ(nqrInitAdminClientNotifier(cd, &sink), 1);
-  ASSERT_TRUE(WaitNoConnections());
-  EXPECT_EQ(sink.events(),
-            (std::vector<Delivered>{Event(23), Event(22), Event(kNqrEventInvalidSocket)}));
-}
-
 TEST_F(NotifierTest, RefusedEventIsOfferedAgain) {
   ScriptedPeer events;
   events.SendRaw("clientconfigchanged\tcfg\n");
   ScriptedPeer peer;
   AnswerPort(peer, events);
-  events.Start();
-  peer.Start();
-  ConnectDescr* cd = Connect(peer);
   RecordingSink sink;
   sink.Refuse(2);
-  ASSERT_EQ(nqrInitAdminClientNotifier(cd, &sink), 1);
+  ASSERT_NE(StartNotifier(events, peer, sink), nullptr);
   ASSERT_TRUE(sink.WaitFor(1));
   EXPECT_EQ(sink.refused(), 2);
   EXPECT_EQ(sink.events().at(0), Text(2, L"cfg"));
@@ -148,10 +133,8 @@ TEST_F(NotifierTest, EventsWaitWhileACallIsInProgress) {
         sink.inCall = false;  // the reply goes out now
       })
       .SendFrame("1");
-  events.Start();
-  peer.Start();
-  ConnectDescr* cd = Connect(peer);
-  ASSERT_EQ(nqrInitAdminClientNotifier(cd, &sink), 1);
+  ConnectDescr* cd = StartNotifier(events, peer, sink);
+  ASSERT_NE(cd, nullptr);
   sink.inCall = true;
   EXPECT_EQ(nqrCall(cd, "nqsSlow", nullptr), 1);
   ASSERT_TRUE(sink.WaitFor(1));
@@ -159,19 +142,29 @@ TEST_F(NotifierTest, EventsWaitWhileACallIsInProgress) {
   EXPECT_FALSE(sink.events().at(0).duringCall);
 }
 
+// The server ending the stream ends the descriptor; a last line without its line
+// feed is all it will send, and is delivered before "InvalidSocket".
 TEST_F(NotifierTest, ServerClosingTheNotificationEndsTheDescriptor) {
-  ScriptedPeer events;
-  events.SendRaw("user_created\n").Close();
-  ScriptedPeer peer;
-  AnswerPort(peer, events);
-  events.Start();
-  peer.Start();
-  ConnectDescr* cd = Connect(peer);
-  RecordingSink sink;
-  ASSERT_EQ(nqrInitAdminClientNotifier(cd, &sink), 1);
-  ASSERT_TRUE(WaitNoConnections());
-  EXPECT_EQ(sink.events(), (std::vector<Delivered>{Event(23), Event(kNqrEventInvalidSocket)}));
-  EXPECT_TRUE(peer.WaitClosed());  // the request connection was closed too
+  struct Case {
+    const char* stream;
+    std::vector<Delivered> delivered;
+  };
+  const Case kCases[] = {
+      {"user_created\n", {Event(23), Event(kNqrEventInvalidSocket)}},
+      {"user_created\nuser_deleted", {Event(23), Event(22), Event(kNqrEventInvalidSocket)}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.stream);
+    ScriptedPeer events;
+    events.SendRaw(c.stream).Close();
+    ScriptedPeer peer;
+    AnswerPort(peer, events);
+    RecordingSink sink;
+    ASSERT_NE(StartNotifier(events, peer, sink), nullptr);
+    ASSERT_TRUE(WaitNoConnections());
+    EXPECT_EQ(sink.events(), c.delivered);
+    EXPECT_TRUE(peer.WaitClosed());  // the request connection was closed too
+  }
 }
 
 TEST_F(NotifierTest, UnreachableNotificationPortLeavesADescriptorThatDisconnects) {
