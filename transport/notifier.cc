@@ -33,6 +33,9 @@ std::atomic<bool> g_notifierBusy{false};
 
 constexpr size_t kFirstBufferSize = 5;
 constexpr size_t kMaxWideText = 1024;
+// No event line is this long: a stream that never ends its line is not kept in
+// memory without limit, but delivered as it is, as a line cut by the connection's end.
+constexpr size_t kMaxUnfinishedLine = 64 * 1024;
 
 struct ReceiveFailed {};
 
@@ -204,6 +207,10 @@ void NotifierThread(ConnectDescr* cd, std::shared_ptr<std::atomic<bool>> started
       if (cd->notifierState.load() == 0) break;
       unfinished += batch;
       HandleBatch(cd, unfinished);
+      if (unfinished.size() > kMaxUnfinishedLine) {
+        Deliver(cd, unfinished);
+        unfinished.clear();
+      }
     }
   } catch (const ReceiveFailed&) {
     // A stopper shuts the socket down under this lock after its own writes to `cd`

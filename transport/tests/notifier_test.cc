@@ -108,12 +108,12 @@ TEST_F(NotifierTest, BurstCutAnywhereIsDeliveredWhole) {
 }
 
 TEST_F(NotifierTest, RefusedEventIsOfferedAgain) {
+  RecordingSink sink;  // outlives the peers, whose end the notifier may still report
+  sink.Refuse(2);
   ScriptedPeer events;
   events.SendRaw("clientconfigchanged\tcfg\n");
   ScriptedPeer peer;
   AnswerPort(peer, events);
-  RecordingSink sink;
-  sink.Refuse(2);
   ASSERT_NE(StartNotifier(events, peer, sink), nullptr);
   ASSERT_TRUE(sink.WaitFor(1));
   EXPECT_EQ(sink.refused(), 2);
@@ -140,6 +140,21 @@ TEST_F(NotifierTest, EventsWaitWhileACallIsInProgress) {
   ASSERT_TRUE(sink.WaitFor(1));
   EXPECT_EQ(sink.events().at(0), Event(23));
   EXPECT_FALSE(sink.events().at(0).duringCall);
+}
+
+TEST_F(NotifierTest, EndlessLineIsNotHeldWithoutLimit) {
+  ScriptedPeer events;
+  events.SendRaw(std::string(70 * 1024, 'x'));
+  ScriptedPeer peer;
+  AnswerPort(peer, events);
+  RecordingSink sink;
+  ConnectDescr* cd = StartNotifier(events, peer, sink);
+  ASSERT_NE(cd, nullptr);
+  ASSERT_TRUE(sink.WaitFor(1));
+  EXPECT_TRUE(events.WaitDone());
+  EXPECT_EQ(nqrDisconnect(cd), 1);
+  ASSERT_TRUE(WaitNoConnections());
+  EXPECT_EQ(sink.events(), std::vector<Delivered>{Event(kNqrEventUnknown)});
 }
 
 // The server ending the stream ends the descriptor; a last line without its line
