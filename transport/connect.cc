@@ -55,7 +55,10 @@ extern "C" int nqrDisconnect(ConnectDescr* cd) {
     cd->connected = 0;
     cd->reservedCounter = 0;
   }
-  if (cd->notifierThread.load()) return nqrTerminateNotifier(cd);
+  // A notifier that is stopped here destroys the descriptor itself; one that ended
+  // on its own meanwhile (it could not reach the notification port) has left it to us.
+  if (cd->notifierThread.load() && nqrTerminateNotifier(cd) == 1) return 1;
+  { std::lock_guard lock(cd->notifierSocketLock); }  // a notifier giving up is done with `cd`
   nqrServerQueueDel(cd);
   return 1;
 }

@@ -179,11 +179,19 @@ void NotifierThread(ConnectDescr* cd, std::shared_ptr<std::atomic<bool>> started
   int code = 0;
   int fd = ConnectTcp(cd->serverAddress, cd->notificationPort & 0xFFFF, code);
   if (fd < 0) {
-    SetError(cd, 0);
     // Leave the descriptor as if no notifier had been started, so that nqrDisconnect
-    // removes it.
-    cd->notifierThread = false;
-    cd->notifierState = 0;
+    // removes it, unless a stopper came first: it left the descriptor to this thread,
+    // as it does to a running notifier. All of it happens under the lock that a
+    // stopper holds for its writes and nqrDisconnect takes before it removes the
+    // descriptor, so neither side touches `cd` after the other has let it go.
+    bool stopperCame;
+    {
+      std::lock_guard lock(cd->notifierSocketLock);
+      stopperCame = !cd->notifierThread.exchange(false);
+      cd->notifierState = 0;
+      if (!stopperCame) SetError(cd, 0);
+    }
+    if (stopperCame) nqrServerQueueDel(cd);
     return;
   }
   bool stopped;
@@ -316,13 +324,15 @@ extern "C" int nqrTerminateNotifier(ConnectDescr* cd) {
   } else if (!IsValid(cd)) {
     return 0;
   }
-  if (!cd->notifierThread.load() || cd->notifierState.load() == 0) return 0;
-  NQR_TRACE("nqRPC:nqrTerminateNotifier: Terminating event notifier...");
-  cd->notifierState = 0;
-  cd->notifierThread = false;
   {
-    // Ends the thread's receive; the thread closes the socket and destroys `cd`.
+    // Every write here happens under the lock, so a notifier thread that ends at the
+    // same time sees either all of them or none before it destroys `cd`.
     std::lock_guard lock(cd->notifierSocketLock);
+    if (!cd->notifierThread.load() || cd->notifierState.load() == 0) return 0;
+    NQR_TRACE("nqRPC:nqrTerminateNotifier: Terminating event notifier...");
+    cd->notifierState = 0;
+    cd->notifierThread = false;
+    // Ends the thread's receive; the thread closes the socket and destroys `cd`.
     int fd = cd->notifierSocket.load();
     if (fd != kNoSocket) ::shutdown(fd, SHUT_RDWR);
   }
