@@ -35,10 +35,16 @@ int MoveProgress::Update(int kind, unsigned long value) {
   return static_cast<int>(percent);
 }
 
-CommandResult CheckMoveDestination(const CommandOptions& options) {
+CommandResult GrantMoveOnDestination(const CommandOptions& options) {
   Connection destination;
-  return ConnectAndLogon(options.destServer, options.destPort, options.destLogin,
-                         options.destPassword, destination);
+  CommandResult result = ConnectAndLogon(options.destServer, options.destPort, options.destLogin,
+                                         options.destPassword, destination);
+  if (!result.ok) return result;
+  if (!nqrCall(destination.get(), "nqsGrantUserMove", "%s~~%s", options.name.c_str(),
+               options.server.c_str())) {
+    return CommandResult::Failure(ConnectionError(destination.get()));
+  }
+  return CommandResult::Success();
 }
 
 CommandResult RunMoveUser(const CommandOptions& options, ConnectDescr* cd, std::ostream& out) {

@@ -10,10 +10,12 @@
 
 namespace cli {
 
-// Logs on to the destination (-d) to check the account there and drops that
-// connection. Must run while no source connection is listed: the transport hands back
-// a listed connection for a host name it knows, whatever the port.
-CommandResult CheckMoveDestination(const CommandOptions& options);
+// Logs on to the destination (-d) to check the account there, grants the move of the
+// user from the source server ("nqsGrantUserMove~~user~~source server": the source
+// holds no account of the destination's) and drops that connection. Must run while no
+// source connection is listed: the transport hands back a listed connection for a host
+// name it knows, whatever the port.
+CommandResult GrantMoveOnDestination(const CommandOptions& options);
 
 // "nqsExportUserToServer" on the source `cd` (the destination already checked) and
 // follows the server's progress messages, printing a line per new percentage, until

@@ -62,12 +62,13 @@ CommandResult RunParsedCommand(CommandOptions& options, std::ostream& out,
 
   Connection connection;
   try {
-    // The destination of a move is checked before the source is connected: the
-    // transport would hand back the source connection for a destination of the same
-    // host name (two servers on one computer), and the check would log on there.
+    // The destination of a move is checked (and grants the move) before the source is
+    // connected: the transport would hand back the source connection for a destination
+    // of the same host name (two servers on one computer), and the check would log on
+    // there.
     if (options.command == Command::kMoveUser &&
         HasAll(options, kFlagName | kFlagLogin | kFlagDestination)) {
-      CommandResult checked = CheckMoveDestination(options);
+      CommandResult checked = GrantMoveOnDestination(options);
       if (!checked.ok) return checked;
     }
     if (options.Has(kFlagLogin)) {

@@ -252,7 +252,7 @@ TEST(WireTest, OrganizationCommands) {
 
 TEST(WireTest, MoveUserChecksTheDestinationThenFollowsTheExport) {
   ScriptedPeer destination;
-  Greet(destination);
+  Greet(destination).ReadFrame().SendFrame("1");  // the grant
   destination.Start();
   ScriptedPeer source;
   Greet(source)
@@ -281,6 +281,7 @@ TEST(WireTest, MoveUserChecksTheDestinationThenFollowsTheExport) {
             "Move User:jim File:c.doc completed :100%\n"
             "Command completed successfully.\n");
   const auto frames = source.frames();
+  EXPECT_EQ(destination.frames()[2], "nqsGrantUserMove~~jim~~127.0.0.1");
   ASSERT_EQ(frames.size(), 7u);
   EXPECT_EQ(frames[2], "nqsExportUserToServer~~jim~~~~My Organization~~localhost~~" +
                            std::to_string(destination.port()) + "~~2");
@@ -291,7 +292,7 @@ TEST(WireTest, MoveUserChecksTheDestinationThenFollowsTheExport) {
 // port: the destination on the source's host must still get a connection of its own.
 TEST(WireTest, MoveUserWithinOneHostChecksTheDestinationItself) {
   ScriptedPeer destination;
-  Greet(destination);
+  Greet(destination).ReadFrame().SendFrame("1");  // the grant
   destination.Start();
   ScriptedPeer source;
   Greet(source).ReadFrame().SendFrame("1").SendFrame("quit");
@@ -310,9 +311,22 @@ TEST(WireTest, MoveUserWithinOneHostChecksTheDestinationItself) {
   EXPECT_EQ(frames[2], "nqsExportUserToServer~~jim~~~~My Organization~~127.0.0.1~~" + port + "~~0");
 }
 
+// A destination that refuses the grant ends the command before the source is asked.
+TEST(WireTest, MoveUserRefusedGrantLeavesTheSourceAlone) {
+  ScriptedPeer destination;
+  Greet(destination).ReadFrame().SendFrame("0~~Not allowed here");
+  destination.Start();
+  const Result r = RunCli({"MoveUser", "jim", "-s", "127.0.0.1", "1", "-l", "admin", "secret",
+                           "-d", "localhost", std::to_string(destination.port()), "boss", "pw"});
+  ASSERT_TRUE(destination.WaitDone()) << destination.error();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "Not allowed here\n");
+  EXPECT_EQ(destination.frames()[2], "nqsGrantUserMove~~jim~~127.0.0.1");
+}
+
 TEST(WireTest, MoveUserQuitFalseFails) {
   ScriptedPeer destination;
-  Greet(destination);
+  Greet(destination).ReadFrame().SendFrame("1");  // the grant
   destination.Start();
   ScriptedPeer source;
   Greet(source).ReadFrame().SendFrame("1").SendFrame("quit_false~~The user is busy");

@@ -29,11 +29,13 @@ using qorv::server::Server;
 
 Server* g_server = nullptr;
 
-// Functions left out: they connect to other servers named in the request, or start
-// build threads that live until the server stops, or switch tracing to stderr.
+// Functions left out: they connect to (or look up) other servers named in the
+// request, or start build threads that live until the server stops, or switch tracing
+// to stderr.
 bool Denied(std::string_view body) {
   std::string_view name = body.substr(0, body.find("~~"));
   return name == "nqsExportUserToServer" || name == "nqsImportUserFromServer" ||
+         name == "nqsGrantUserMove" ||
          name == "nqsACIManageSend" || name == "nqrSetTracing" || name == "nqsMoveUserData";
 }
 

@@ -260,8 +260,10 @@ TEST_F(CliE2eTest, CommandFileLineWithANulByteIsRefused) {
   EXPECT_EQ(Db("SELECT COUNT(*) FROM organizations"), "1");
 }
 
+// The destination's administrator differs from the source's in name and password.
 TEST_F(CliE2eTest, MoveUserBetweenServersWithProgress) {
   ServerProcess destination;
+  destination.UseAdmin("boss", "pw-B");
   std::string error;
   ASSERT_TRUE(destination.Start(folder_.path() + "/data2", {}, error)) << error;
   ASSERT_EQ(OnServer({"AddUser", "jim", "pw"}).exitCode, 1);
@@ -274,7 +276,7 @@ TEST_F(CliE2eTest, MoveUserBetweenServersWithProgress) {
   fs::copy_file(folder_.path() + "/b.bin", files + "/b.bin");
 
   const ProcessResult r = OnServer({"MoveUser", "jim", "-d", "localhost",
-                                    std::to_string(destination.port()), "admin", "secret"});
+                                    std::to_string(destination.port()), "boss", "pw-B"});
   ASSERT_TRUE(r.out.starts_with("Move User:jim from:127.0.0.1 to: localhost\n")) << r.out;
   EXPECT_EQ(r.exitCode, 1) << r.out;
   const bool aFirst = r.out.find("a.bin") < r.out.find("b.bin");
@@ -292,6 +294,10 @@ TEST_F(CliE2eTest, MoveUserBetweenServersWithProgress) {
   EXPECT_EQ(TempFolder::Read(destination.dataDir() + "/Users/jim/docs/b.bin"),
             std::string(2000, 'b'));
   EXPECT_EQ(Db("SELECT target FROM moved_users WHERE name = 'jim'"), "localhost");
+  // The destination records the import under its own administrator, who granted it.
+  EXPECT_EQ(QueryValue(destination.database(),
+                       "SELECT source FROM messagelog WHERE description LIKE 'User jim imported%'"),
+            "admin boss");
 }
 
 TEST_F(CliE2eTest, MoveUserRefusedByTheDestinationLogon) {
@@ -307,21 +313,18 @@ TEST_F(CliE2eTest, MoveUserRefusedByTheDestinationLogon) {
   EXPECT_EQ(UserCount(), "1");
 }
 
-// Two servers on one computer, named alike: the destination logon must reach the
-// destination, not the source connection the transport already lists for that name.
+// Two servers on one computer, named alike, whose administrators share a name but not
+// a password: the destination logon must reach the destination, not the source
+// connection the transport already lists for that name.
 TEST_F(CliE2eTest, MoveUserBetweenTwoServersOfOneHostName) {
   ServerProcess destination;
-  const std::string data2 = folder_.path() + "/data2";
-  ASSERT_EQ(RunProcess(BinaryPath("QorvServer"), {"--data", data2, "--add-admin", "boss", "pw2"})
-                .exitCode,
-            0);
+  destination.UseAdmin("admin", "pw2");
   std::string error;
-  ASSERT_TRUE(destination.Start(data2, {}, error)) << error;
+  ASSERT_TRUE(destination.Start(folder_.path() + "/data2", {}, error)) << error;
   ASSERT_EQ(OnServer({"AddUser", "jim", "pw"}).exitCode, 1);
   const std::string port2 = std::to_string(destination.port());
 
-  // The source knows no "boss": a logon sent there is refused.
-  ProcessResult r = OnServer({"MoveUser", "jim", "-d", "127.0.0.1", port2, "boss", "pw2"});
+  ProcessResult r = OnServer({"MoveUser", "jim", "-d", "127.0.0.1", port2, "admin", "pw2"});
   EXPECT_EQ(r.exitCode, 1) << r.out;
   EXPECT_TRUE(r.out.starts_with("Move User:jim from:127.0.0.1 to: 127.0.0.1\n")) << r.out;
   EXPECT_EQ(QueryValue(destination.database(), "SELECT COUNT(*) FROM users WHERE name = 'jim'"),

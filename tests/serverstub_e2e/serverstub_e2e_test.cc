@@ -48,11 +48,12 @@ class StubE2eTest : public ::testing::Test {
 
   // The transport hands out the descriptor it already has for a host text, whatever the
   // port, so a second server is reached under another name ("localhost").
-  ConnectDescr* Logon(int port, const char* host = "127.0.0.1") {
+  ConnectDescr* Logon(int port, const char* host = "127.0.0.1", const char* login = "admin",
+                      const char* password = "secret") {
     ConnectDescr* cd = nqrConnect(host, port);
     if (cd == nullptr) return nullptr;
     opened_.push_back(cd);
-    if (nqrLogin(cd, "admin", "secret") == 0) {
+    if (nqrLogin(cd, login, password) == 0) {
       ADD_FAILURE() << "login: " << nqrGetLastErrorC(cd);
       return nullptr;
     }
@@ -260,21 +261,38 @@ int CountDisplay(int, const char*, unsigned long) {
   return 1;
 }
 
+// The target's administrator differs from the source's in name and password: the
+// source gets in only on the grant that the target's administrator made for it.
 TEST_F(StubE2eTest, UserExportedToSecondServerWithDisplayCallbacks) {
   ServerProcess target;
+  target.UseAdmin("boss", "pw-B");
   std::string error;
   ASSERT_TRUE(target.Start((folder_ / "data2").string(), {}, error)) << error;
-  ConnectDescr* second = Logon(target.port(), "localhost");
+  ConnectDescr* second = Logon(target.port(), "localhost", "boss", "pw-B");
   ASSERT_NE(second, cd_);
   ASSERT_NE(second, nullptr);
   ASSERT_EQ(AddUser(cd_, "carol", "My Organization"), 1) << nqsGetLastError();
+  UserInfo u;
 
+  // Nothing granted: refused with a text that says so, the user stays as it was.
+  EXPECT_EQ(nqsExportUserToServer(cd_, "carol", "", "My Organization", "127.0.0.1",
+                                  target.port(), 0, nullptr),
+            0);
+  EXPECT_NE(std::string(nqsGetLastError())
+                .find("No administrator of this server granted the move of user carol"),
+            std::string::npos)
+      << nqsGetLastError();
+  ASSERT_EQ(GetUser(cd_, "carol", u), 1) << nqsGetLastError();
+  EXPECT_EQ(u.active, 1);
+  EXPECT_EQ(GetUser(second, "carol", u), 0);
+
+  ASSERT_EQ(nqrCall(second, "nqsGrantUserMove", "%s~~%s", "carol", "127.0.0.1"), 1)
+      << nqrGetLastErrorC(second);
   g_displayCalls = 0;
   int moved = nqsExportUserToServer(cd_, "carol", "", "My Organization", "127.0.0.1", target.port(),
                                     0, CountDisplay);
   ASSERT_EQ(moved, 1) << nqsGetLastError();
   EXPECT_GT(g_displayCalls, 0);
-  UserInfo u;
   ASSERT_EQ(GetUser(second, "carol", u), 1) << nqsGetLastError();
   ASSERT_EQ(GetUser(cd_, "carol", u), 1) << nqsGetLastError();
   EXPECT_EQ(u.active, 0);  // kept inactive on the source

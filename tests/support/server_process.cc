@@ -98,7 +98,7 @@ bool ServerProcess::Start(const std::string& dataDir, const std::vector<std::str
   dataDir_ = dataDir;
   const std::string server = BinaryPath("QorvServer");
   const ProcessResult admin =
-      RunProcess(server, {"--data", dataDir, "--add-admin", "admin", "secret"});
+      RunProcess(server, {"--data", dataDir, "--add-admin", adminName_, adminPassword_});
   if (admin.exitCode != 0) {
     error = "--add-admin failed: " + admin.out;
     return false;

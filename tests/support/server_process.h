@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qorv_test {
@@ -22,8 +23,8 @@ struct ProcessResult {
 ProcessResult RunProcess(const std::string& binary, const std::vector<std::string>& args,
                          const std::string& folder = "", int timeoutMs = 60000);
 
-// A QorvServer with its own data folder, an administrator "admin"/"secret" and an
-// ephemeral port. Stopped with SIGTERM when destroyed.
+// A QorvServer with its own data folder, an administrator ("admin"/"secret" unless
+// UseAdmin says otherwise) and an ephemeral port. Stopped with SIGTERM when destroyed.
 class ServerProcess {
  public:
   ServerProcess() = default;
@@ -37,6 +38,12 @@ class ServerProcess {
   bool Start(const std::string& dataDir, const std::vector<std::string>& extraArgs,
              std::string& error, bool loopbackOnly = true);
 
+  // The administrator the next Start adds in place of "admin"/"secret".
+  void UseAdmin(std::string name, std::string password) {
+    adminName_ = std::move(name);
+    adminPassword_ = std::move(password);
+  }
+
   // SIGTERM, then waits (at most 10 s, then SIGKILL). Nothing when not running.
   void Stop();
 
@@ -48,6 +55,8 @@ class ServerProcess {
   pid_t pid_ = -1;
   int port_ = 0;
   std::string dataDir_;
+  std::string adminName_ = "admin";
+  std::string adminPassword_ = "secret";
 };
 
 }  // namespace qorv_test

@@ -3,7 +3,8 @@
 //   "nqsImportUser~~package~~organization~~options" creates the user of a package
 //   "nqsExportUserToServer~~user~~configuration~~organization~~server~~port~~mode"
 //       moves the user to another server: the package is sent there and imported by
-//       it; this server then keeps the user, inactive, as moved
+//       it; this server then keeps the user, inactive, as moved. The target must
+//       have granted the move ("nqsGrantUserMove", move_grants.cc)
 //   "nqsImportUserFromServer~~server~~user~~admin~~password~~port~~0"
 //       fetches the user's package from another server and imports it
 // All four are long operations.
@@ -20,7 +21,6 @@
 #include "peers/server/functions/data_ops_package.h"
 #include "peers/server/functions/data_ops_paths.h"
 #include "peers/server/functions/data_ops_peer_client.h"
-#include "peers/server/functions/data_ops_peer_login.h"
 #include "peers/server/functions/discovery.h"
 #include "peers/server/functions/settings_admin_log.h"
 #include "peers/server/server.h"
@@ -107,11 +107,6 @@ QORV_SERVER_FUNCTION("nqsExportUserToServer", kLoggedIn) {
   if (mode < 0 || mode > 2) return Fail("Unknown move mode " + args.Text(5));
   std::optional<UserRecord> user = FindUserRecord(session, name);
   if (!user) return Fail("User " + name + " not found");
-  PeerLogin login = session.Slot<PeerLogin>();
-  if (login.password.empty() && login.admin.empty()) {
-    return Fail("The administrator's credentials for " + host +
-                " are not available to this server");
-  }
   if (!organization.empty()) user->organization = organization;
   int64_t flags = user->flags;
   if (mode == 1) flags |= kDomainAccount;
@@ -139,8 +134,10 @@ QORV_SERVER_FUNCTION("nqsExportUserToServer", kLoggedIn) {
         std::vector<ManifestEntry> entries;
         if (!ReadManifest(folder, entries, error)) return false;
 
+        // This server holds no account of the target's: an administrator of the
+        // target has granted the move to this server's address (move_grants.cc).
         PeerClient peer;
-        if (!peer.Connect(host, port) || !peer.Login(login.admin, login.password)) {
+        if (!peer.Connect(host, port) || !peer.Call("nqsClaimUserMove", name)) {
           error = "Cannot log on to " + host + ": " + peer.error();
           return false;
         }

@@ -4,7 +4,6 @@
 
 #include "peers/server/admins.h"
 #include "peers/server/dispatch.h"
-#include "peers/server/functions/data_ops_peer_login.h"
 #include "peers/server/message_log.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
@@ -54,8 +53,6 @@ QORV_SERVER_FUNCTION("nqrLogin", kAnyone) {
     return reply;
   }
   session.SetLoggedIn(user);
-  // A user move to another server logs on there as this same administrator.
-  session.Slot<PeerLogin>() = PeerLogin{user, password};
   return Ok();
 }
 

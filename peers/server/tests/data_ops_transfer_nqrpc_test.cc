@@ -138,6 +138,7 @@ TEST_F(TransferTest, FailuresEndWithTheReasonAndCreateNothing) {
 
 TEST_F(TransferTest, MoveToAnotherServerLeavesTheSourceUserInactive) {
   Connect(source_);
+  ASSERT_EQ(Target().Call("nqsGrantUserMove", "alice~~127.0.0.1"), "1");
   int call = nqrCall(cd_, "nqsExportUserToServer", "%s~~%s~~%s~~%s~~%d~~%d", "alice", "", "Moved",
                      "127.0.0.1", target_.port(), 0);
   ASSERT_EQ(call, 1) << nqrGetLastErrorC(cd_);

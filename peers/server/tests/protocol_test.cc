@@ -73,10 +73,12 @@ TEST(ServerProtocol, LoginWithBadPasswordFormIsRefused) {
   EXPECT_EQ(client.Call("nqrLogin", "admin~~999999"), "0~~Bad password length");
 }
 
+// The claim of a granted move is a login of its own (move_grants_test.cc).
 TEST(ServerProtocol, EveryFunctionButVersionAndLoginNeedsLogin) {
   TestServer server;
   for (const std::string& name : RegisteredFunctionNames()) {
-    if (name == "nqrGetServerVersion" || name == "nqrLogin" || name == "nqsDeleteAllUsers") {
+    if (name == "nqrGetServerVersion" || name == "nqrLogin" || name == "nqsDeleteAllUsers" ||
+        name == "nqsClaimUserMove") {
       continue;
     }
     const FunctionEntry* entry = FindFunction(name);
