@@ -25,7 +25,8 @@ std::string RandomSalt() {
 
 }  // namespace
 
-bool SetAdmin(Store& store, std::string_view name, std::string_view password, std::string& error) {
+bool SetAdmin(Store& store, std::string_view name, std::string_view password, std::string& error,
+              bool* replaced) {
   if (name.empty()) {
     error = "the administrator name is empty";
     return false;
@@ -34,11 +35,19 @@ bool SetAdmin(Store& store, std::string_view name, std::string_view password, st
   std::string hash = Pbkdf2Sha256(password, salt, kIterations, kHashSize);
   try {
     Transaction tx(store);
+    bool existed = false;
+    {
+      Statement existing = tx.Prepare("SELECT 1 FROM admins WHERE name = ?");
+      existing.Bind(name);
+      existed = existing.Step();
+    }
     tx.Exec("INSERT OR REPLACE INTO admins(name, salt, hash, iterations) VALUES(?, ?, ?, ?)", name,
             salt, hash, kIterations);
     AppendMessage(tx, MessageType::kInformation, "QorvServer",
-                  "Administrator " + std::string(name) + " set");
+                  existed ? "Password of administrator " + std::string(name) + " changed"
+                          : "Administrator " + std::string(name) + " set");
     tx.Commit();
+    if (replaced != nullptr) *replaced = existed;
   } catch (const StoreError& e) {
     error = e.what();
     return false;

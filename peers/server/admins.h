@@ -9,8 +9,10 @@ namespace qorv::server {
 
 class Store;
 
-// Adds the account or replaces its password. False with `error` set on failure.
-bool SetAdmin(Store& store, std::string_view name, std::string_view password, std::string& error);
+// Adds the account or replaces its password; `replaced` (when given) tells which.
+// False with `error` set on failure.
+bool SetAdmin(Store& store, std::string_view name, std::string_view password, std::string& error,
+              bool* replaced = nullptr);
 
 // True when `name` is an account and `password` its password. Constant-time compare.
 bool CheckAdmin(Store& store, std::string_view name, std::string_view password);

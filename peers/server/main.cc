@@ -20,6 +20,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
+  if (command.show_help) {
+    std::fputs(HelpText().c_str(), stdout);
+    return 0;
+  }
   if (command.add_admin) {
     // Only the store is needed: no port is bound for this.
     std::unique_ptr<Store> store;
@@ -27,11 +31,17 @@ int main(int argc, char** argv) {
     std::error_code ignored;
     std::filesystem::create_directories(command.server.data_dir, ignored);
     store = Store::Open(path, error);
-    if (!store || !SetAdmin(*store, command.admin_name, command.admin_password, error)) {
+    bool replaced = false;
+    if (!store || !SetAdmin(*store, command.admin_name, command.admin_password, error, &replaced)) {
       std::fprintf(stderr, "QorvServer: %s\n", error.c_str());
       return 1;
     }
-    std::printf("Administrator %s set\n", command.admin_name.c_str());
+    if (replaced) {
+      std::printf("Administrator %s already existed: password changed\n",
+                  command.admin_name.c_str());
+    } else {
+      std::printf("Administrator %s set\n", command.admin_name.c_str());
+    }
     return 0;
   }
 

@@ -3,65 +3,108 @@
 #include <cstdlib>
 
 namespace qorv::server {
+namespace {
+
+constexpr char kUsage[] =
+    "usage: QorvServer --data DIR [--port N] [--bind ADDR] [--register] [--server-version V]\n"
+    "       QorvServer --data DIR --add-admin NAME PASSWORD\n"
+    "       QorvServer --help";
+
+// What a value-taking option is missing, named as the help text names its values.
+const char* MissingValueText(const std::string& option) {
+  if (option == "--data") return "option --data needs a value: DIR, the data folder";
+  if (option == "--port") return "option --port needs a value: N, the port number";
+  if (option == "--bind") return "option --bind needs a value: ADDR, an IPv4 address";
+  if (option == "--server-version") return "option --server-version needs a value: V";
+  return "option --add-admin needs two values: NAME and PASSWORD";
+}
+
+bool Refuse(const std::string& text, std::string& error) {
+  error = "QorvServer: " + text + "\n" + kUsage + "\nQorvServer --help tells what each option does.";
+  return false;
+}
+
+}  // namespace
+
+std::string HelpText() {
+  return "QorvServer: the reference backup-administration server. It keeps its store\n"
+         "(QorvServer.db) and the users' files in one data folder and answers the\n"
+         "administration programs on a TCP port.\n"
+         "\n" +
+         std::string(kUsage) +
+         "\n"
+         "\n"
+         "  --data DIR            data folder, created when missing (always required)\n"
+         "  --add-admin NAME PASSWORD\n"
+         "                        adds the administrator NAME, or changes the password of\n"
+         "                        an existing one, then exits without serving\n"
+         "  --port N              request port (default 1900; 0 takes a free one)\n"
+         "  --bind ADDR           IPv4 address to listen on (default 127.0.0.1: this\n"
+         "                        computer only; 0.0.0.0: every interface)\n"
+         "  --register            records this server as the computer's installed server\n"
+         "                        (registry and HrwServer.ini under $QORV_PREFIX), so\n"
+         "                        QorvServerCLI finds it without -s, at this computer's\n"
+         "                        name: --bind an address that name resolves to\n"
+         "  --server-version V    version text to answer (default " +
+         kDefaultServerVersion +
+         ";\n"
+         "                        1.1 or 11.0 select the older formats)\n"
+         "  -h, --help            this text\n"
+         "\n"
+         "Besides the request port the server listens on a second, ephemeral port of the\n"
+         "same address for event notifications; a logged-on client is told its number.\n"
+         "The first line written is \"QorvServer listening on port N\". SIGTERM or SIGINT\n"
+         "stops it. Passwords travel scrambled with a publicly known key, not encrypted:\n"
+         "listen beyond this computer (--bind) only on a network you trust.\n";
+}
 
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error) {
-  const std::string usage =
-      "usage: QorvServer --data DIR [--port N] [--register] [--server-version V] [--bind ADDR]\n"
-      "       QorvServer --data DIR --add-admin NAME PASSWORD";
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    auto value = [&](std::string& target) {
-      if (i + 1 >= args.size()) return false;
-      target = args[++i];
+    if (arg == "-h" || arg == "--help") {
+      out.show_help = true;
       return true;
-    };
-    std::string text;
+    }
+    const size_t needed = arg == "--add-admin" ? 2
+                          : (arg == "--data" || arg == "--port" || arg == "--bind" ||
+                             arg == "--server-version")
+                              ? 1
+                              : 0;
+    // A following option is not a value: "--data --port 5" lacks the folder.
+    for (size_t k = 1; k <= needed; ++k) {
+      if (i + k >= args.size() || args[i + k].starts_with("--")) {
+        return Refuse(MissingValueText(arg), error);
+      }
+    }
     if (arg == "--data") {
-      if (!value(out.server.data_dir)) break;
+      out.server.data_dir = args[++i];
     } else if (arg == "--port") {
-      if (!value(text)) break;
+      const std::string& text = args[++i];
       char* end = nullptr;
       long port = std::strtol(text.c_str(), &end, 10);
       if (text.empty() || *end != '\0' || port < 0 || port > 65535) {
-        error = "bad port: " + text + "\n" + usage;
-        return false;
+        return Refuse("bad port: " + text + " (0 to 65535)", error);
       }
       out.server.port = static_cast<int>(port);
     } else if (arg == "--server-version") {
-      if (!value(out.server.server_version)) break;
-      if (out.server.server_version.empty() || out.server.server_version.size() > 19) {
-        error = "the server version text must have 1 to 19 characters";
-        return false;
+      out.server.server_version = args[++i];
+      if (out.server.server_version.size() > 19) {
+        return Refuse("the server version text must have 1 to 19 characters", error);
       }
     } else if (arg == "--bind") {
-      if (!value(out.server.bind_address)) break;
+      out.server.bind_address = args[++i];
     } else if (arg == "--register") {
       out.register_installation = true;
     } else if (arg == "--add-admin") {
-      if (!value(out.admin_name) || !value(out.admin_password)) break;
+      out.admin_name = args[++i];
+      out.admin_password = args[++i];
       out.add_admin = true;
     } else {
-      error = "unknown option: " + arg + "\n" + usage;
-      return false;
+      return Refuse("unknown option: " + arg, error);
     }
-    continue;
   }
   if (out.server.data_dir.empty()) {
-    error = usage;
-    return false;
-  }
-  // A value-taking option at the end without its value ends the loop early.
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    size_t needed =
-        arg == "--add-admin"                                                                   ? 2
-        : (arg == "--data" || arg == "--port" || arg == "--server-version" || arg == "--bind") ? 1
-                                                                                               : 0;
-    if (i + needed >= args.size() && needed > 0) {
-      error = "option " + arg + " needs a value\n" + usage;
-      return false;
-    }
-    i += needed;
+    return Refuse("--data DIR is required: the folder of the server's store", error);
   }
   return true;
 }

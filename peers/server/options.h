@@ -1,6 +1,7 @@
 // The command line of QorvServer:
-//   QorvServer --data DIR [--port N] [--register] [--server-version V] [--bind ADDR]
+//   QorvServer --data DIR [--port N] [--bind ADDR] [--register] [--server-version V]
 //   QorvServer --data DIR --add-admin NAME PASSWORD
+//   QorvServer --help
 #pragma once
 
 #include <string>
@@ -13,12 +14,17 @@ namespace qorv::server {
 struct CommandLine {
   ServerOptions server;
   bool register_installation = false;
+  bool show_help = false;  // -h or --help: print HelpText() and nothing else
   bool add_admin = false;
   std::string admin_name;
   std::string admin_password;
 };
 
-// False with `error` set (a usage text) for unknown or incomplete options.
+// False with `error` set (what is wrong, then the usage) for unknown options, options
+// without their values and a missing --data; -h or --help anywhere sets show_help.
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error);
+
+// Every option with its default and one line of meaning.
+std::string HelpText();
 
 }  // namespace qorv::server

@@ -104,7 +104,7 @@ bool ServerProcess::Start(const std::string& dataDir, const std::vector<std::str
     return false;
   }
   std::vector<std::string> args = {"--data", dataDir, "--port", "0"};
-  if (loopbackOnly) args.insert(args.end(), {"--bind", "127.0.0.1"});
+  args.insert(args.end(), {"--bind", loopbackOnly ? "127.0.0.1" : "0.0.0.0"});
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   int out = -1;
   pid_ = Spawn(server, args, "", out);

@@ -33,8 +33,9 @@ class ServerProcess {
   ServerProcess& operator=(const ServerProcess&) = delete;
 
   // Stops a running server, adds the administrator, starts the server with
-  // `extraArgs` (on 127.0.0.1 unless `loopbackOnly` is false) and reads its port from
-  // its first output line. False, with `error` set, when it does not come up in 20 s.
+  // `extraArgs` (on 127.0.0.1, or every interface when `loopbackOnly` is false) and
+  // reads its port from its first output line. False, with `error` set, when it does
+  // not come up in 20 s.
   bool Start(const std::string& dataDir, const std::vector<std::string>& extraArgs,
              std::string& error, bool loopbackOnly = true);
 

@@ -69,9 +69,12 @@ std::string Line(Child& child) {
 TEST(ServerProgram, AddAdminRegisterServeAndStop) {
   TempDir temp;
   std::string data = temp.path() + "/data";
-  Child add = Start({"--data", data, "--add-admin", "root", "s3cret"});
+  Child add = Start({"--data", data, "--add-admin", "root", "wrong"});
   EXPECT_EQ(Line(add), "Administrator root set\n");
   ASSERT_EQ(Wait(add), 0);
+  Child change = Start({"--data", data, "--add-admin", "root", "s3cret"});
+  EXPECT_EQ(Line(change), "Administrator root already existed: password changed\n");
+  ASSERT_EQ(Wait(change), 0);
 
   Child server = Start({"--data", data, "--port", "0", "--register", "--bind", "127.0.0.1"});
   std::string line = Line(server);
@@ -139,6 +142,9 @@ TEST(ServerProgram, BadCommandLinesExitWithUsage) {
     Child child = Start(args);
     EXPECT_EQ(Wait(child), 2) << (args.empty() ? "" : args.back());
   }
+  Child help = Start({"--help"});
+  EXPECT_TRUE(Line(help).starts_with("QorvServer: the reference")) << "the help goes to stdout";
+  EXPECT_EQ(Wait(help), 0);
 }
 
 }  // namespace
