@@ -10,6 +10,34 @@
 #include "platform/paths.h"
 
 namespace cli {
+namespace {
+
+constexpr char kMaskedPassword[] = "********";
+
+// `line` with its passwords masked, every other character as written.
+std::string ReportedLine(const std::string& line, const std::string& programName) {
+  std::vector<std::string> args;
+  std::vector<ArgumentSpan> spans;
+  SplitWithSpans(line, args, spans);
+  // The positions count the program name, as the command line does.
+  args.insert(args.begin(), programName);
+  const std::vector<size_t> secrets = PasswordPositions(args);
+  std::string reported = line;
+  // From the end, so the earlier spans stay where they were.
+  for (auto it = secrets.rbegin(); it != secrets.rend(); ++it) {
+    const ArgumentSpan& span = spans[*it - 1];
+    reported.replace(span.begin, span.end - span.begin, kMaskedPassword);
+  }
+  return reported;
+}
+
+// Administrators comment their command files with lines that begin with "#".
+bool IsComment(const std::string& line) {
+  const size_t first = line.find_first_not_of(' ');
+  return first != std::string::npos && line[first] == '#';
+}
+
+}  // namespace
 
 CommandResult RunCommandFile(const std::string& programName, const std::string& path,
                              std::ostream& out, const RunSettings& settings) {
@@ -26,7 +54,7 @@ CommandResult RunCommandFile(const std::string& programName, const std::string& 
     std::string_view text = TrimLineEnd(raw);
     if (first) text = StripByteOrderMark(text);
     const std::string line(text);
-    if (line.find_first_not_of(' ') == std::string::npos) continue;
+    if (line.find_first_not_of(' ') == std::string::npos || IsComment(line)) continue;
 
     CommandResult result = CommandResult::Failure(kWrongParameter);
     std::vector<std::string> args;
@@ -38,9 +66,11 @@ CommandResult RunCommandFile(const std::string& programName, const std::string& 
       result = RunCommand(args, out, settings);
     }
     if (result.ok) {
-      out << "Command: " << line << " completed successfully" << std::endl;
+      out << "Command: " << ReportedLine(line, programName) << " completed successfully"
+          << std::endl;
     } else {
-      out << "Error: " << line << std::endl << result.errorText << std::endl;
+      out << "Error: " << ReportedLine(line, programName) << std::endl
+          << result.errorText << std::endl;
     }
   }
   return CommandResult::Success();

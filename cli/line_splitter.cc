@@ -4,18 +4,25 @@
 
 namespace cli {
 
-SplitStatus SplitCommandFileLine(std::string_view line, std::vector<std::string>& args) {
+void SplitWithSpans(std::string_view line, std::vector<std::string>& args,
+                    std::vector<ArgumentSpan>& spans) {
   args.clear();
-  if (line.find('\0') != std::string_view::npos) return SplitStatus::kNulByte;
+  spans.clear();
   std::string current;
   bool inArgument = false;
   bool quoted = false;
-  for (char c : line) {
+  size_t begin = 0;
+  for (size_t at = 0; at < line.size(); ++at) {
+    const char c = line[at];
+    if (!inArgument && (c != ' ' || quoted)) begin = at;
     if (c == '"') {
       quoted = !quoted;
       inArgument = true;  // "" is an (empty) argument of its own
     } else if (c == ' ' && !quoted) {
-      if (inArgument) args.push_back(std::move(current));
+      if (inArgument) {
+        args.push_back(std::move(current));
+        spans.push_back({begin, at});
+      }
       current.clear();
       inArgument = false;
     } else {
@@ -23,7 +30,17 @@ SplitStatus SplitCommandFileLine(std::string_view line, std::vector<std::string>
       inArgument = true;
     }
   }
-  if (inArgument) args.push_back(std::move(current));
+  if (inArgument) {
+    args.push_back(std::move(current));
+    spans.push_back({begin, line.size()});
+  }
+}
+
+SplitStatus SplitCommandFileLine(std::string_view line, std::vector<std::string>& args) {
+  args.clear();
+  if (line.find('\0') != std::string_view::npos) return SplitStatus::kNulByte;
+  std::vector<ArgumentSpan> spans;
+  SplitWithSpans(line, args, spans);
 
   SplitStatus status = SplitStatus::kOk;
   if (args.size() > kMaxLineArguments) status = SplitStatus::kTooManyArguments;

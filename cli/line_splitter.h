@@ -20,6 +20,17 @@ enum class SplitStatus { kOk, kTooManyArguments, kArgumentTooLong, kNulByte };
 // On kOk `args` holds the arguments; otherwise `args` is empty, never cut.
 SplitStatus SplitCommandFileLine(std::string_view line, std::vector<std::string>& args);
 
+// Where one argument of a line stands: [begin, end), its quotes included.
+struct ArgumentSpan {
+  size_t begin;
+  size_t end;
+};
+
+// Splits as SplitCommandFileLine does, without its limits, and gives in `spans` where
+// each argument stands in `line`.
+void SplitWithSpans(std::string_view line, std::vector<std::string>& args,
+                    std::vector<ArgumentSpan>& spans);
+
 // `firstLine` without the UTF-8 byte-order mark that editors put at the start of a
 // file saved as UTF-8.
 std::string_view StripByteOrderMark(std::string_view firstLine);

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 namespace cli {
 namespace {
 
@@ -150,6 +152,41 @@ bool ParseCommand(const std::vector<std::string>& args, CommandOptions& options)
     // Any other word is skipped.
   }
   return true;
+}
+
+// Walks the options with the value counts ParseCommand takes, but never gives up.
+std::vector<size_t> PasswordPositions(const std::vector<std::string>& args) {
+  std::vector<size_t> positions;
+  if (args.size() < 2) return positions;
+  const Command command = CommandFromWord(args[1]);
+  const bool addUser = command == Command::kAddUser;
+  size_t i = 2;
+  if (TakesName(command) && i < args.size() && !IsOption(args[i])) {
+    ++i;
+    if (addUser && i < args.size() && !IsOption(args[i])) positions.push_back(i++);
+  }
+  for (; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    size_t values = 0;
+    size_t secret = 0;  // which of the values is a password, counted from 1; 0: none
+    if (Equal(arg, "-o") || Equal(arg, "-c")) {
+      values = 1;
+    } else if (Equal(arg, "-s")) {
+      values = 2;
+    } else if (Equal(arg, "-l")) {
+      values = secret = 2;
+    } else if (Equal(arg, "-d")) {
+      values = secret = 4;
+    } else if (Equal(arg, "-u")) {
+      values = addUser ? 2 : 1;
+      secret = addUser ? 2 : 0;
+    } else if (Equal(arg, "-p")) {
+      values = i + 1 < args.size() && !IsOptionWord(args[i + 1]) ? 1 : 0;
+    }
+    if (secret != 0 && i + secret < args.size()) positions.push_back(i + secret);
+    i += std::min(values, args.size() - 1 - i);
+  }
+  return positions;
 }
 
 }  // namespace cli

@@ -74,4 +74,10 @@ int MinimumArgumentCount(Command command);
 // kMaxArgumentLength; `options` is then partly filled and must not be used.
 bool ParseCommand(const std::vector<std::string>& args, CommandOptions& options);
 
+// The positions in `args` (laid out as for ParseCommand) of the passwords: the second
+// value of -l, the fourth of -d and AddUser's user password (its second positional
+// argument or the second value of -u). Also for a line ParseCommand refuses, as far as
+// its options go.
+std::vector<size_t> PasswordPositions(const std::vector<std::string>& args);
+
 }  // namespace cli

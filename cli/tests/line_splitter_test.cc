@@ -32,6 +32,19 @@ TEST(SplitCommandFileLineTest, BlanksQuotesAndRuns) {
   }
 }
 
+TEST(SplitCommandFileLineTest, SpansCoverEachArgumentWithItsQuotes) {
+  const std::string line = " AddOrg  \"North Region\" a\"b c\"d \"\"";
+  std::vector<std::string> args;
+  std::vector<ArgumentSpan> spans;
+  SplitWithSpans(line, args, spans);
+  ASSERT_EQ(args.size(), 4u);
+  ASSERT_EQ(spans.size(), 4u);
+  const char* written[] = {"AddOrg", "\"North Region\"", "a\"b c\"d", "\"\""};
+  for (size_t k = 0; k < spans.size(); ++k) {
+    EXPECT_EQ(line.substr(spans[k].begin, spans[k].end - spans[k].begin), written[k]);
+  }
+}
+
 TEST(SplitCommandFileLineTest, RefusesMoreThanNineteenArguments) {
   std::vector<std::string> args;
   std::string nineteen;

@@ -145,5 +145,27 @@ TEST(ParseCommandTest, RefusesArgumentsLongerThanTheBuffers) {
   EXPECT_FALSE(ParseCommand(With({"DeleteUser", fits + "x", "-l", "a", "b"}), o));
 }
 
+// What a command-file report masks: only the password values, wherever the options
+// stand, also on a line that does not parse.
+TEST(PasswordPositionsTest, FindsEveryPasswordValue) {
+  struct Case {
+    Args args;
+    std::vector<size_t> positions;
+  };
+  const Case cases[] = {
+      {With({"AddOrg", "o", "-s", "h", "1", "-l", "admin", "pw"}), {8}},
+      {With({"AddUser", "u", "upw", "-o", "-l", "-l", "a", "b"}), {3, 8}},  // -o takes "-l"
+      {With({"AddUser", "-u", "u", "upw", "-l", "a", "b"}), {4, 7}},
+      {With({"DeleteUser", "-u", "u", "-l", "a", "b"}), {6}},  // -u: a name only
+      {With({"MoveUser", "u", "-L", "a", "b", "-d", "h", "1", "x", "dpw"}), {5, 10}},
+      {With({"ACI", "-p", "-l", "a", "b"}), {5}},  // -p takes no option word
+      {With({"DeleteUser", "u", "-l", "a"}), {}},   // the value is missing
+      {With({"Bogus", "-l", "a", "b"}), {4}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PasswordPositions(c.args), c.positions) << c.args[1] << " " << c.args.size();
+  }
+}
+
 }  // namespace
 }  // namespace cli

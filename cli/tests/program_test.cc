@@ -160,18 +160,18 @@ TEST(ProgramTest, CommandFileReportsEachLineAndCompletes) {
   TempFolder folder;
   std::string many = "StopPKG";
   for (int i = 0; i < 19; ++i) many += " x";
-  const std::string longLine = "AddOrg " + std::string(260, 'o') + " -l a b";
-  folder.Write("cmds.txt", "Frobnicate x -l a b\r\n\nACI -p\n" + many + "\n" + longLine + "\n");
+  const std::string longLine = "AddOrg " + std::string(260, 'o') + " -l a ";  // then the password
+  folder.Write("cmds.txt", "Frobnicate x -l a b\r\n\nACI -p\n" + many + "\n" + longLine + "b\n");
   const ProgramRun run = RunArgs({"p", "-f", "cmds.txt"});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out,
-            "Error: Frobnicate x -l a b\nwrong parameter\n"
+            "Error: Frobnicate x -l a ********\nwrong parameter\n"
             "Command: ACI -p completed successfully\n"
             "Error: " +
                 many +
                 "\nwrong parameter\n"
                 "Error: " +
-                longLine + "\nwrong parameter\n");
+                longLine + "********\nwrong parameter\n");
 }
 
 // Editors that save UTF-8 put a byte-order mark first; the first line is still a

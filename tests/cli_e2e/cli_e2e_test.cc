@@ -232,18 +232,24 @@ TEST_F(CliE2eTest, CommandFileMixingGoodAndBadLines) {
       "Bogus command",
       tooMany,
       "AddUser bob" + on,
+      "# AddUser carol -l admin secret: a comment, neither run nor reported",
+      "   #indented comment",
   };
   std::string file;
   for (const std::string& line : lines) file += line + "\r\n";
   folder_.Write("commands.txt", file);
 
+  // Reported with every password masked, the rest as written.
+  const std::string masked = " -s 127.0.0.1 " + std::to_string(server_.port()) + " -l admin ********";
   const ProcessResult r = Cli({"-f", "commands.txt"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.out, "Command: " + lines[0] + " completed successfully\n" + "Command: " + lines[1] +
-                       " completed successfully\n" + "Error: " + lines[2] +
+  EXPECT_EQ(r.out, "Command: AddOrg   \"North Region\"" + masked + " completed successfully\n" +
+                       "Command: AddUser \"ann lee\" ******** -o \"North Region\"" + masked +
+                       " completed successfully\n" + "Error: DeleteUser nobody" + masked +
                        "\nThe user nobody does not exist\n" + "Error: " + lines[3] +
                        "\nwrong parameter\n" + "Error: " + lines[4] + "\nwrong parameter\n" +
-                       "Command: " + lines[5] + " completed successfully\n");
+                       "Command: AddUser bob" + masked + " completed successfully\n");
+  EXPECT_EQ(r.out.find("secret"), std::string::npos);
   EXPECT_EQ(OrganizationOf("ann lee"), "North Region");
   EXPECT_EQ(UserCount(), "2");
 }
@@ -256,7 +262,7 @@ TEST_F(CliE2eTest, CommandFileLineWithANulByteIsRefused) {
   folder_.Write("commands.txt", line + "\n");
   const ProcessResult r = Cli({"-f", "commands.txt"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.out, "Error: " + line + "\nwrong parameter\n");
+  EXPECT_EQ(r.out, "Error: " + line.substr(0, line.size() - 6) + "********\nwrong parameter\n");
   EXPECT_EQ(Db("SELECT COUNT(*) FROM organizations"), "1");
 }
 
