@@ -6,6 +6,7 @@
 
 #include "cli/aci_params.h"
 #include "cli/session.h"
+#include "platform/paths.h"
 
 namespace cli {
 namespace {
@@ -32,7 +33,14 @@ CommandResult RunAci(const CommandOptions& options, ConnectDescr* cd, std::ostre
 
   const std::string remoteName = AciRemoteName(params.clientListFile);
   if (!nqrSendFile(cd, 8, params.clientListFile.c_str(), remoteName.c_str(), 0, 0, 1)) {
-    return CommandResult::Failure(ConnectionError(cd));
+    std::string error = ConnectionError(cd);
+    // The transport's text does not say which file; a Windows path in the parameter
+    // file lives under the drive folders, which nobody guesses.
+    if (!platform::PathExists(params.clientListFile)) {
+      error += ": " + params.clientListFile + " (ACIFile in " + options.path + ", looked for as " +
+               platform::LocalPath(params.clientListFile) + ")";
+    }
+    return CommandResult::Failure(error);
   }
 
   std::vector<char> text(kTextBufferSize);

@@ -11,6 +11,7 @@
 #include "cli/command_result.h"
 #include "cli/discovery.h"
 #include "cli/tests/temp_folder.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "tests/cli_e2e/harness.h"
 
@@ -219,6 +220,16 @@ TEST_F(CliE2eTest, AciWithAWrongParameterNamesIt) {
   const ProcessResult r = OnServer({"ACI", "-p", "bad.ini"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "Value 1 of Parameter UseMAPI in File .\\bad.ini is wrong\n");
+}
+
+// The template's client list is a Windows path: the text says where it was looked for.
+TEST_F(CliE2eTest, AciWithAMissingClientListNamesIt) {
+  folder_.Write("params.ini", cli::AciTemplateText());
+  const ProcessResult r = OnServer({"ACI", "-p", "params.ini"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(r.out.ends_with(": C:\\temp\\My.aci (ACIFile in params.ini, looked for as " +
+                              platform::LocalPath("C:\\temp\\My.aci") + ")\n"))
+      << r.out;
 }
 
 TEST_F(CliE2eTest, CommandFileMixingGoodAndBadLines) {
