@@ -6,6 +6,8 @@
 #   scripts/fuzz.sh                      every target, FUZZ_SECONDS (45) each
 #   FUZZ_SECONDS=600 scripts/fuzz.sh     longer local runs
 #   FUZZ_TARGETS="frame_reader_fuzz xmlcat_fuzz" scripts/fuzz.sh   some targets only
+#       (also written as in fuzz/README.md: "codec/frame_reader_fuzz"; an unknown
+#       name fails before anything is built)
 #   FUZZ_BUILD_DIR=/path scripts/fuzz.sh another build folder (default <repo>/build-fuzz)
 #
 # New inputs go to <build>/fuzz/work/<target>/ (kept between runs, so later runs start
@@ -37,10 +39,23 @@ cmake -S "$ROOT" -B "$BUILD" -G Ninja \
   "-DCMAKE_C_FLAGS=$SAN" "-DCMAKE_CXX_FLAGS=$SAN" \
   "-DQORV_ONLY=platform;common;resources;trace;transport;peers/server;serverstub;clientstub;cli;fuzz" \
   >"$BUILD/configure.log" 2>&1 || { cat "$BUILD/configure.log"; echo "fuzz.sh: configure failed" >&2; exit 2; }
-ninja -C "$BUILD" -j"$JOBS" fuzz_all || { echo "fuzz.sh: build failed" >&2; exit 2; }
-
 LIST="$BUILD/fuzz/targets.txt"
 [ -s "$LIST" ] || { echo "fuzz.sh: no fuzz targets configured" >&2; exit 2; }
+
+# The names asked for, without a folder part; each must be a configured target, or a
+# typing error would run nothing and still report a clean run.
+wanted=""
+for asked in ${FUZZ_TARGETS:-}; do
+  name="${asked##*/}"
+  if ! awk -v n="$name" '$1 == n {found = 1} END {exit !found}' "$LIST"; then
+    echo "fuzz.sh: unknown fuzz target '$asked'; the targets are:" >&2
+    awk '{print "  " $1}' "$LIST" >&2
+    exit 2
+  fi
+  wanted+=" $name"
+done
+
+ninja -C "$BUILD" -j"$JOBS" fuzz_all || { echo "fuzz.sh: build failed" >&2; exit 2; }
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:allocator_may_return_null=0:detect_stack_use_after_return=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
@@ -72,7 +87,7 @@ summary="$BUILD/fuzz/summary.txt"
 : >"$summary"
 failed=()
 while read -r name seeds dict; do
-  if [ -n "${FUZZ_TARGETS:-}" ] && [[ " $FUZZ_TARGETS " != *" $name "* ]]; then continue; fi
+  if [ -n "$wanted" ] && [[ "$wanted " != *" $name "* ]]; then continue; fi
   bin="$BUILD/fuzz/bin/$name"
   work="$BUILD/fuzz/work/$name"
   artifacts="$BUILD/fuzz/artifacts/$name"

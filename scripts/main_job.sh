@@ -9,6 +9,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 scripts/install_deps.sh
+scripts/require_full_build.sh build
 if [[ ! -x build/bin/QorvServer || ! -x build/bin/QorvServerCLI ]]; then
   cmake -S "$root" -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   ninja -C build -j "$(nproc)" QorvServer QorvServerCLI

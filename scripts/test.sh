@@ -13,6 +13,7 @@ scripts/install_deps.sh
 
 run_suite() {  # <build dir> <cmake options...>
   local dir=$1; shift
+  scripts/require_full_build.sh "$dir"
   cmake -S "$root" -B "$dir" -G Ninja "$@"
   ninja -C "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
