@@ -12,6 +12,7 @@
 // else $QORV_INSTALLER_EXIT. A forced code other than 0 ends the run without installing.
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -103,5 +104,15 @@ int main(int argc, char** argv) {
     code = badArgument ? installer::kBadCommandLine : Run(responsePath, imageScript);
   }
   Record(argc, argv, responsePath, code);
+  if (code == installer::kBadCommandLine && (badArgument || responsePath.empty())) {
+    // Someone trying it by hand: the setup library never starts it this way.
+    std::fputs(
+        "Ostrelsetup.exe: a stand-in for the management console's installer, started by\n"
+        "the setup library (libOSTREL21STP.so) with a response file it writes:\n"
+        "  Ostrelsetup.exe -O -A -V -XC -R<response file>                 install\n"
+        "  Ostrelsetup.exe -I<folder>\\cpyimage.isc -O -A -V -XC -R<response file>  copy image\n"
+        "Runs are recorded under $QORV_PREFIX/installer/. Exit code 2: bad command line.\n",
+        stderr);
+  }
   return code;
 }
