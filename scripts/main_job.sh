@@ -2,8 +2,9 @@
 # The main job: installs and builds what is missing, starts the reference server
 # QorvServer on a fresh embedded (SQLite) store with an administrator, and
 # administers it through QorvServerCLI: organizations, users, a move between
-# organizations, a command file and a move of a user to a second server. Everything
-# it creates lives under build/main-job; the servers are stopped at the end.
+# organizations, a command file and a move of a user to a second server whose
+# administrator differs from the first one's. Everything it creates lives under
+# build/main-job; the servers are stopped at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -23,11 +24,23 @@ server=build/bin/QorvServer
 cli=build/bin/QorvServerCLI
 
 say() { printf '\n>>> %s\n' "$*"; }
-cli_run() {  # prints the command, runs it, shows its exit code (1 = completed)
+cli_run() {  # prints the command, runs it, shows its exit code and what it means
   printf '$ QorvServerCLI %s\n' "$*"
   set +e; "$cli" "$@"; local rc=$?; set -e
-  printf '(exit code %d)\n' "$rc"
+  case $rc in
+    1) printf '(exit code 1: completed)\n' ;;
+    0) printf '(exit code 0: failed, or usage printed)\n' ;;
+    *) printf '(exit code %d: unexpected)\n' "$rc" ;;
+  esac
 }
+users_of() {  # <database>: each user with its organization and whether it is active
+  sqlite3 -readonly "$1" "SELECT '  ' || u.name || ' in ' || o.name ||
+    CASE u.active WHEN 1 THEN '' ELSE ' (inactive)' END
+    FROM users u JOIN organizations o ON o.id = u.org_id ORDER BY u.name"
+}
+
+echo "QorvServerCLI exits with 1 when a command completed and with 0 when it failed"
+echo "(the reverse of the shell convention, kept for existing administration scripts)."
 
 say "Creating the store and the administrator 'admin'"
 "$server" --data "$data" --add-admin admin 'Secret#1'
@@ -68,6 +81,7 @@ AddUser dave pw-dave -o "Field Service" -s 127.0.0.1 $port -l admin Secret#1
 NoSuchCommand x
 CMDS
 cli_run -f "$work/commands.txt"
+echo "(A command file completes once its last line has run, whatever each line gave.)"
 
 say "What the server now holds (read from its store)"
 sqlite3 -readonly "$data/QorvServer.db" <<'SQL'
@@ -83,13 +97,27 @@ FROM tree;
 SELECT time, description FROM messagelog ORDER BY id DESC LIMIT 8;
 SQL
 
-say "Moving bob with his data to a second QorvServer"
-"$server" --data "$work/data2" --add-admin admin 'Secret#1'
+say "Moving bob with his data to a second QorvServer, administered by 'boss'"
+"$server" --data "$work/data2" --add-admin boss 'Other#2'
 start_server "$work/data2" server2
 pids+=("$started_pid"); port2=$started_port
 echo "The second QorvServer answers on port $port2"
-cli_run MoveUser bob "${login[@]}" -d localhost "$port2" admin 'Secret#1'
-echo "Users on the second server: $(sqlite3 -readonly "$work/data2/QorvServer.db" 'SELECT group_concat(name, ", ") FROM users')"
+mkdir -p "$data/Users/bob/docs"
+printf 'Quarterly figures\n' >"$data/Users/bob/docs/report.txt"   # his backed-up data
+echo "A wrong password for the destination stops the move before it starts:"
+cli_run MoveUser bob "${login[@]}" -d 127.0.0.1 "$port2" boss wrong-password
+echo "With the destination's own account (-d), which grants the first server this move:"
+cli_run MoveUser bob "${login[@]}" -d 127.0.0.1 "$port2" boss 'Other#2'
+echo "Users on the first server (bob stays, inactive, with his data):"
+users_of "$data/QorvServer.db"
+sqlite3 -readonly "$data/QorvServer.db" \
+  "SELECT '  moved: ' || name || ' to ' || target || ':' || port || ' at ' || moved FROM moved_users"
+echo "Users on the second server:"
+users_of "$work/data2/QorvServer.db"
+echo "The second server's log of the move:"
+sqlite3 -readonly "$work/data2/QorvServer.db" \
+  "SELECT '  ' || source || ': ' || description FROM messagelog
+   WHERE description LIKE '%bob%' ORDER BY id"
 
 say "Stopping the servers"
 for p in "${pids[@]}"; do kill -TERM "$p"; wait "$p" || true; done

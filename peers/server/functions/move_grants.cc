@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "peers/server/directory.h"
 #include "peers/server/dispatch.h"
 #include "peers/server/message_log.h"
 #include "peers/server/server.h"
@@ -139,8 +140,10 @@ QORV_SERVER_FUNCTION("nqsGrantUserMove", kLoggedIn) {
     if (state.grants.size() >= kMaxGrants) state.grants.erase(state.grants.begin());
     state.grants.push_back(grant);
   }
-  Log(session, MessageType::kInformation,
-      "Move of user " + grant.user + " from " + grant.source + " granted by " + grant.admin);
+  Transaction tx(session.store());
+  AppendMessage(tx, MessageType::kInformation, ChangeSource(session),
+                "Move of user " + grant.user + " from " + grant.source + " granted");
+  tx.Commit();
   return Ok();
 }
 
