@@ -97,12 +97,13 @@ bool Resolve(const std::string& host, std::vector<std::string>& addresses, std::
 
 // A source on this computer may reach this server through any of its addresses
 // (loopback or not), so any local peer address counts for it.
-bool Matches(const MoveGrant& grant, const std::string& user, const std::string& peer) {
+bool Matches(const MoveGrant& grant, const std::string& user, const std::string& peer,
+             bool peerIsThisComputer) {
   if (strcasecmp(grant.user.c_str(), user.c_str()) != 0) return false;
   for (const std::string& address : grant.addresses) {
     if (address == peer) return true;
   }
-  return grant.source_is_this_computer && IsThisComputer(peer);
+  return grant.source_is_this_computer && peerIsThisComputer;
 }
 
 void DropExpired(std::vector<MoveGrant>& grants) {
@@ -151,13 +152,14 @@ QORV_SERVER_FUNCTION("nqsClaimUserMove", kAnyone) {
   if (!args.Has(1)) return Fail(args.CountError(1));
   const std::string& user = args.Text(0);
   const std::string& peer = session.peer_address();
+  const bool peerIsThisComputer = IsThisComputer(peer);
   std::string admin;
   MoveGrants& state = session.server().Slot<MoveGrants>();
   {
     std::lock_guard<std::mutex> lock(state.mutex);
     DropExpired(state.grants);
     for (auto it = state.grants.begin(); it != state.grants.end(); ++it) {
-      if (Matches(*it, user, peer)) {
+      if (Matches(*it, user, peer, peerIsThisComputer)) {
         admin = it->admin;
         state.grants.erase(it);  // one move per grant
         break;
@@ -168,7 +170,8 @@ QORV_SERVER_FUNCTION("nqsClaimUserMove", kAnyone) {
     Log(session, MessageType::kWarning, "Move of user " + user + " refused: not granted");
     // A source makes one claim; a connection that goes on asking is not one.
     Reply refused = Fail("No administrator of this server granted the move of user " + user +
-                         " from " + peer + " (the destination account given with -d grants it)");
+                         " from " + peer +
+                         " (QorvServerCLI MoveUser grants it with its -d account)");
     refused.close = true;
     return refused;
   }
