@@ -88,7 +88,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
       out.server.port = static_cast<int>(port);
     } else if (arg == "--server-version") {
       out.server.server_version = args[++i];
-      if (out.server.server_version.size() > 19) {
+      if (out.server.server_version.empty() || out.server.server_version.size() > 19) {
         return Refuse("the server version text must have 1 to 19 characters", error);
       }
     } else if (arg == "--bind") {

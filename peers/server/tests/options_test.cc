@@ -25,6 +25,8 @@ TEST(ServerOptions, BadLinesSayWhatIsWrongThenTheUsage) {
       {{"--data", "d", "--port", "70000"}, "QorvServer: bad port: 70000 (0 to 65535)"},
       {{"--data", "d", "--bind"}, "QorvServer: option --bind needs a value: ADDR, an IPv4 address"},
       {{"--data", "d", "--what"}, "QorvServer: unknown option: --what"},
+      {{"--data", "d", "--server-version", ""},
+       "QorvServer: the server version text must have 1 to 19 characters"},
   };
   for (const Case& c : kCases) {
     CommandLine command;
