@@ -5,52 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 
 #include "platform/errors.h"
+#include "platform/fd.h"
 #include "platform/paths.h"
+#include "platform/side_file.h"
 
 namespace platform {
 namespace {
-
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { Reset(); }
-  int get() const { return fd_; }
-  void Reset(int fd = -1) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
-
-bool ReadFd(int fd, std::string& out) {
-  out.clear();
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    out.append(buffer, static_cast<size_t>(n));
-  }
-}
-
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
 
 bool SameFile(int fd, const std::string& path) {
   struct stat locked, current;
@@ -59,39 +22,32 @@ bool SameFile(int fd, const std::string& path) {
 }
 
 int LockFd(int fd) {
-  while (flock(fd, LOCK_EX) != 0) {
-    if (errno != EINTR) return ErrorFromErrno(errno);
-  }
-  return 0;
+  return RetryOnEintr([fd] { return flock(fd, LOCK_EX); }) == 0 ? 0 : ErrorFromErrno(errno);
 }
 
-// Writes `data` to a temp file beside `path` and renames it over `path`.
+// Writes `data` to a side file beside `path` and renames it over `path`.
 int ReplaceFile(const std::string& path, std::string_view data, mode_t mode) {
-  static std::atomic<unsigned> counter{0};
-  std::string temp = path + ".tmp." + std::to_string(getpid()) + "." + std::to_string(counter++);
-  Fd fd(open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-  if (fd.get() < 0) return kErrorAccessDenied;
-  bool ok = WriteAll(fd.get(), data) && fchmod(fd.get(), mode) == 0 && fsync(fd.get()) == 0;
-  int err = errno;
-  fd.Reset();
-  if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
-    if (ok) err = errno;
+  std::string temp;
+  UniqueFd file = CreateSideFile(path, "tmp", temp, 0600);
+  if (!file.ok()) return kErrorAccessDenied;
+  bool ok = WriteAll(file.get(), data) && fchmod(file.get(), mode) == 0 && fsync(file.get()) == 0;
+  ok = file.Close() && ok;
+  if (!ok || !RenameInto(temp, path, true)) {
+    int err = errno;
     unlink(temp.c_str());
     return err == ENOSPC ? kErrorDiskFull : kErrorAccessDenied;
   }
   // Make the rename itself durable.
-  Fd folder(open(DirName(path).empty() ? "." : DirName(path).c_str(),
-                 O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.get() >= 0) fsync(folder.get());
+  std::string folder = DirName(path);
+  SyncFile(folder.empty() ? "." : folder);
   return 0;
 }
 
 }  // namespace
 
 bool ReadWholeFile(const std::string& localPath, std::string& out) {
-  Fd fd(open(localPath.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return false;
-  return ReadFd(fd.get(), out);
+  UniqueFd file(open(localPath.c_str(), O_RDONLY | O_CLOEXEC));
+  return file.ok() && ReadToEnd(file.get(), out);
 }
 
 int UpdateFileLocked(const std::string& localPath, const std::string& lockPath,
@@ -99,7 +55,7 @@ int UpdateFileLocked(const std::string& localPath, const std::string& lockPath,
   std::string folder = DirName(localPath);
   if (!folder.empty() && !CreateFolders(folder)) return kErrorAccessDenied;
 
-  Fd lock;
+  UniqueFd lock;
   bool createdByUs = false;
   if (!lockPath.empty()) {
     lock.Reset(open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
@@ -132,7 +88,7 @@ int UpdateFileLocked(const std::string& localPath, const std::string& lockPath,
   bool existed = false;
   if (lockPath.empty()) {
     existed = !createdByUs;
-    if (existed && !ReadFd(lock.get(), current)) return ErrorFromErrno(errno);
+    if (existed && !ReadToEnd(lock.get(), current)) return ErrorFromErrno(errno);
   } else if (ReadWholeFile(localPath, current)) {
     existed = true;
   } else if (errno != ENOENT) {

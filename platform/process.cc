@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/errors.h"
+#include "platform/fd.h"
 #include "platform/paths.h"
 
 extern char** environ;
@@ -129,13 +130,13 @@ WaitResult WaitProcess(pid_t pid, int timeoutMs, int* exitCode) {
   auto sleepMs = std::chrono::milliseconds(1);
   for (;;) {
     int status = 0;
-    pid_t r = waitpid(pid, &status, timeoutMs < 0 && pidfd < 0 ? 0 : WNOHANG);
+    pid_t r = RetryOnEintr(
+        [&] { return waitpid(pid, &status, timeoutMs < 0 && pidfd < 0 ? 0 : WNOHANG); });
     if (r == pid) {
       if (pidfd >= 0) close(pidfd);
       if (exitCode) *exitCode = ExitCodeOf(status);
       return WaitResult::kExited;
     }
-    if (r < 0 && errno == EINTR) continue;
     if (r < 0) {
       if (pidfd >= 0) close(pidfd);
       SetLastError(ErrorFromErrno(errno));
@@ -223,12 +224,9 @@ bool StartDetached(const std::vector<std::string>& argv, std::string_view workin
   }
   close(report[1]);
   int status = 0;
-  while (waitpid(middle, &status, 0) < 0 && errno == EINTR) {
-  }
+  RetryOnEintr([&] { return waitpid(middle, &status, 0); });
   int err = 0;
-  ssize_t n;
-  while ((n = read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {
-  }
+  ssize_t n = RetryOnEintr([&] { return read(report[0], &err, sizeof err); });
   close(report[0]);
   if (n == static_cast<ssize_t>(sizeof err)) {
     SetLastError(ErrorFromErrno(err));

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/debug_output.h"
+#include "platform/fd.h"
 #include "platform/paths.h"
 
 namespace nqtrace {}  // namespace nqtrace
@@ -34,35 +35,6 @@ struct TraceFileState {
   long long sizeLimit = kDefaultSizeLimit;
 };
 constinit TraceFileState gState;
-
-// An open trace file, closed when the line is done.
-class TraceFile {
- public:
-  explicit TraceFile(int fd) : fd_(fd) {}
-  ~TraceFile() {
-    if (fd_ >= 0) close(fd_);
-  }
-  TraceFile(const TraceFile&) = delete;
-  TraceFile& operator=(const TraceFile&) = delete;
-  int fd() const { return fd_; }
-  bool open() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
-
-bool WriteAll(int fd, const char* text, size_t n) {
-  while (n > 0) {
-    ssize_t written = write(fd, text, n);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text += written;
-    n -= static_cast<size_t>(written);
-  }
-  return true;
-}
 
 void SetNameLocked(const char* text) {
   snprintf(gState.name, sizeof gState.name, "%s", text);
@@ -134,7 +106,7 @@ void CheckSizeLocked(int fd) {
                    "----------------------------------------"
                    "---------------------------------------",
                    gState.sizeLimit, gState.name);
-  if (n > 0) WriteAll(fd, closing, std::min(static_cast<size_t>(n), sizeof closing - 1));
+  if (n > 0) platform::WriteAll(fd, closing, std::min(static_cast<size_t>(n), sizeof closing - 1));
   std::string backup = local + ".bak";
   rename(local.c_str(), backup.c_str());
 }
@@ -164,14 +136,14 @@ void SetSizeLimit(long long bytes) {
 
 void WriteLine(const char* format, va_list args) {
   std::lock_guard<std::mutex> guard(gState.lock);
-  TraceFile file(OpenTraceFileLocked());
+  platform::UniqueFd file(OpenTraceFileLocked());  // closed when the line is done
   if (!TraceOn()) return;
   char line[kMaxLine + 1];
   size_t n = BuildLine(line, format, args);
   platform::DebugOutput(std::string_view(line, n));
-  if (file.open()) {
-    WriteAll(file.fd(), line, n);
-    CheckSizeLocked(file.fd());
+  if (file.ok()) {
+    platform::WriteAll(file.get(), line, n);
+    CheckSizeLocked(file.get());
   }
 }
 

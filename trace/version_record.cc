@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/errors.h"
+#include "platform/fd.h"
 
 namespace nqtrace {
 
@@ -49,8 +50,8 @@ class ElfFile {
     if (offset > size_ || n > size_ - offset) return false;
     auto* out = static_cast<char*>(buffer);
     while (n > 0) {
-      ssize_t got = pread(fd_, out, n, static_cast<off_t>(offset));
-      if (got < 0 && errno == EINTR) continue;
+      ssize_t got =
+          platform::RetryOnEintr([&] { return pread(fd_, out, n, static_cast<off_t>(offset)); });
       if (got < 0) error_ = errno;
       if (got <= 0) return false;
       out += got;
@@ -153,27 +154,12 @@ bool ScanElf(ElfFile& file, VersionRecord& record) {
   return false;
 }
 
-// Closes the file on every path.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 VersionReadStatus ReadVersionRecord(const std::string& localPath, VersionRecord& record,
                                     int* error) {
   // O_NONBLOCK: a FIFO at that path must not hold the trace up.
-  FileDescriptor fd(open(localPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  platform::UniqueFd fd(open(localPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) return VersionReadStatus::kNone;
   struct stat status {};
   if (fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return VersionReadStatus::kNone;

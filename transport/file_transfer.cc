@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/fd.h"
 #include "platform/paths.h"
+#include "platform/side_file.h"
 #include "transport/call_internal.h"
 #include "transport/codec/crc32.h"
 #include "transport/errors.h"
@@ -39,64 +41,12 @@ constexpr size_t kOutPathSize = 260;
 
 std::atomic<bool> g_unnamedPartialFiles{true};
 
-class File {
- public:
-  File() = default;
-  explicit File(int fd) : fd_(fd) {}
-  ~File() { Close(); }
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-  int get() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
-  void Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  void Reset(int fd) {
-    Close();
-    fd_ = fd;
-  }
-  // Gives up ownership of the descriptor.
-  int Release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_ = -1;
-};
+using platform::UniqueFd;
 
 // Sets cd's error text to the system text of errno.
 void SetErrnoError(ConnectDescr* cd, int err) {
   platform::SetLastError(platform::ErrorFromErrno(err));
   SetError(cd, 0);
-}
-
-// The CRC-32 of a file read in 16384-byte pieces; 0 when it cannot be opened.
-uint32_t FileCrc(const std::string& path) {
-  File file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.ok()) return 0;
-  std::vector<char> buffer(kCrcPiece);
-  uint32_t crc = 0;
-  for (;;) {
-    ssize_t n = ::read(file.get(), buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    crc = codec::Crc32Update(crc, buffer.data(), static_cast<size_t>(n));
-  }
-  return crc;
-}
-
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 // Sends the opened file's first `size` bytes raw, in pieces of 64 KiB, each piece
@@ -114,8 +64,7 @@ bool SendFileBytes(ConnectDescr* cd, int fd, uint32_t size, std::vector<char>& b
         continue;
       }
       // End of file or no kernel copy: read and send, which names the failing side.
-      ssize_t n = ::read(fd, buffer.data(), piece - done);
-      if (n < 0 && errno == EINTR) continue;
+      ssize_t n = platform::RetryOnEintr([&] { return ::read(fd, buffer.data(), piece - done); });
       if (n <= 0) {
         if (n == 0) errno = EIO;  // the file shrank while it was being sent
         SetErrnoError(cd, errno);
@@ -143,7 +92,9 @@ int Upload(ConnectDescr* cd, int destination, const char* localPath, const char*
     return 0;
   }
   uint32_t size = static_cast<uint32_t>(info.st_size);
-  uint32_t crc = FileCrc(path);
+  uint32_t crc = 0;
+  uint64_t bytesRead = 0;
+  codec::Crc32OfFile(path, crc, bytesRead);  // a file that cannot be read fails below
   uint32_t sizeField = (options & 1) != 0 ? size : 0u - size;
   if (skipRequest == 0 &&
       Call(cd, "nqrReceiveFileFromServer", "%d~~%s~~%lu~~%lu", destination,
@@ -154,7 +105,7 @@ int Upload(ConnectDescr* cd, int destination, const char* localPath, const char*
   }
   std::vector<char> buffer(kUploadPiece);
   for (int transmission = 1;; ++transmission) {
-    File file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file.ok()) {
       SetErrnoError(cd, errno);
       return 0;
@@ -188,11 +139,9 @@ class PartialFile {
       std::string folder = slash == std::string::npos ? "." : destination_.substr(0, slash + 1);
       file_.Reset(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644));
     }
-    // A name taken by a piece an earlier process left is passed over.
-    for (int attempt = 0; attempt < kNameAttempts && !file_.ok(); ++attempt) {
-      path_ = SideName();
-      file_.Reset(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-      if (!file_.ok() && errno != EEXIST) break;
+    if (!file_.ok()) {
+      file_ = platform::CreateSideFile(destination_, kSideTag, path_, 0644);
+      if (!file_.ok()) path_.clear();
     }
   }
   ~PartialFile() {
@@ -216,7 +165,7 @@ class PartialFile {
       // the rename below can.
       std::string self = "/proc/self/fd/" + std::to_string(fd());
       for (int attempt = 0; attempt < kNameAttempts && path_.empty(); ++attempt) {
-        std::string side = SideName();
+        std::string side = platform::SideName(destination_, kSideTag);
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, side.c_str(), AT_SYMLINK_FOLLOW) == 0) {
           path_ = side;
         } else if (errno != EEXIST) {
@@ -225,22 +174,17 @@ class PartialFile {
       }
       if (path_.empty()) return false;
     }
-    if (::close(file_.Release()) != 0) return false;
-    if (::rename(path_.c_str(), destination_.c_str()) != 0) return false;
+    if (!file_.Close() || !platform::RenameInto(path_, destination_, true)) return false;
     committed_ = true;
     return true;
   }
 
  private:
-  std::string SideName() const {
-    return destination_ + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(++counter_);
-  }
-
   static constexpr int kNameAttempts = 100;
-  static inline std::atomic<unsigned> counter_{0};
+  static constexpr const char* kSideTag = "part";
   std::string destination_;
   std::string path_;  // empty while the file has no name
-  File file_;
+  UniqueFd file_;
   bool committed_ = false;
 };
 
@@ -277,7 +221,7 @@ int ReceiveFile(ConnectDescr* cd, const std::string& path, int32_t size, int32_t
     for (int64_t left = count; left > 0;) {
       size_t piece = static_cast<size_t>(std::min<int64_t>(left, kDownloadPiece));
       ReceiveRaw(cd, buffer.data(), piece, piece);
-      if (!WriteAll(file.fd(), buffer.data(), piece)) {
+      if (!platform::WriteAll(file.fd(), buffer.data(), piece)) {
         int err = errno;
         NQR_TRACE("nqRPC:nqrReceiveFile WriteFile Failed: %s", path.c_str());
         SetErrnoError(cd, err);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/errors.h"
+#include "platform/fd.h"
 #include "transport/codec/frame.h"
 #include "transport/errors.h"
 #include "transport/testing_hooks.h"
@@ -27,9 +28,8 @@ testing::RecvObserver g_recvObserver = nullptr;
 
 size_t RecvSome(ConnectDescr* cd, char* data, size_t size) {
   for (;;) {
-    ssize_t n = ::recv(cd->requestSocket, data, size, 0);
+    ssize_t n = platform::RetryOnEintr([&] { return ::recv(cd->requestSocket, data, size, 0); });
     if (n > 0) return static_cast<size_t>(n);
-    if (n < 0 && errno == EINTR) continue;
     RaiseSocketFailure(cd, n == 0);
   }
 }
@@ -58,8 +58,8 @@ void SetRecvObserver(RecvObserver observer) {
 void SendAll(ConnectDescr* cd, const void* data, size_t size) {
   const char* bytes = static_cast<const char*>(data);
   while (size > 0) {
-    ssize_t n = ::send(cd->requestSocket, bytes, size, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = platform::RetryOnEintr(
+        [&] { return ::send(cd->requestSocket, bytes, size, MSG_NOSIGNAL); });
     if (n <= 0) RaiseSocketFailure(cd, false);
     bytes += n;
     size -= static_cast<size_t>(n);
@@ -67,11 +67,9 @@ void SendAll(ConnectDescr* cd, const void* data, size_t size) {
 }
 
 long SendFromFile(ConnectDescr* cd, int fileFd, size_t count) {
-  for (;;) {
-    ssize_t n = ::sendfile(cd->requestSocket, fileFd, nullptr, count);
-    if (n >= 0) return static_cast<long>(n);
-    if (errno != EINTR) return -1;
-  }
+  ssize_t n =
+      platform::RetryOnEintr([&] { return ::sendfile(cd->requestSocket, fileFd, nullptr, count); });
+  return n >= 0 ? static_cast<long>(n) : -1;
 }
 
 void SendFrameBuffer(ConnectDescr* cd, std::string& frame) {

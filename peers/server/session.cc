@@ -11,7 +11,7 @@
 #include "peers/server/data_paths.h"
 #include "peers/server/reply.h"
 #include "peers/server/server.h"
-#include "peers/server/side_file.h"
+#include "platform/side_file.h"
 #include "transport/codec/crc32.h"
 #include "transport/codec/frame.h"
 
@@ -32,10 +32,10 @@ using File = std::unique_ptr<FILE, FileCloser>;
 // this transfer alone, so two uploads of one name never write into each other's
 // bytes. Null (errno set) on failure.
 File CreatePartFile(const std::string& local_path, std::string& part_path) {
-  int fd = CreateSideFile(local_path, "part", part_path);
-  if (fd < 0) return nullptr;
-  File file(::fdopen(fd, "wb"));
-  if (!file) ::close(fd);
+  platform::UniqueFd fd = platform::CreateSideFile(local_path, "part", part_path);
+  if (!fd.ok()) return nullptr;
+  File file(::fdopen(fd.get(), "wb"));
+  if (file) fd.Release();  // the stream closes it now
   return file;
 }
 
@@ -172,7 +172,7 @@ bool Session::ReceiveUpload(const std::string& local_path, int64_t size, uint32_
         SendFrame(Fail(error).body);
         return false;
       }
-      if (!RenameInto(part_path, local_path, may_replace)) {
+      if (!platform::RenameInto(part_path, local_path, may_replace)) {
         bool exists = errno == EEXIST;
         std::filesystem::remove(part_path, ec);
         error = exists ? "File already exists" : "Cannot store the file";

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/paths.h"
 #include "platform/tests/test_support.h"
 
 namespace {
@@ -236,6 +237,19 @@ TEST(RegistryTest, ImportsRegFiles) {
   EXPECT_NE(ReadFile(platform::HivePath(RegRoot::kCurrentUser)).find("\"Binary\"=hex:01,02,03"),
             std::string::npos);
   EXPECT_EQ(platform::RegImportFile(prefix.path() + "/missing.reg"), 2);
+}
+
+// A writer killed between writing its side file and the rename leaves the file under
+// its side name; a later process of the same id must still be able to write.
+TEST(RegistryTest, ASideNameAnEarlierWriterLeftDoesNotBlockTheWrite) {
+  TempPrefix prefix;
+  const std::string hive = platform::HivePath(RegRoot::kLocalMachine);
+  ASSERT_TRUE(platform::CreateFolders(platform::DirName(hive)));
+  platform_test::PlantNextSideNames(hive, "tmp", 1);
+  ASSERT_EQ(platform::RegSetDword(RegRoot::kLocalMachine, kServerKey, "Port", 1900), 0);
+  uint32_t port = 0;
+  EXPECT_EQ(platform::RegGetDword(RegRoot::kLocalMachine, kServerKey, "Port", port), 0);
+  EXPECT_EQ(port, 1900u);
 }
 
 TEST(RegistryTest, DamagedHiveIsReadWhereItParses) {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/codepage.h"
+#include "platform/side_file.h"
 
 namespace platform_test {
 
@@ -55,6 +56,15 @@ std::string ReadFile(const std::string& path) {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+void PlantNextSideNames(const std::string& path, const char* tag, int count) {
+  std::string probe = platform::SideName(path, tag);
+  size_t dash = probe.rfind('-');
+  unsigned long last = std::stoul(probe.substr(dash + 1));
+  for (int k = 1; k <= count; ++k) {
+    WriteFile(probe.substr(0, dash + 1) + std::to_string(last + k), "left over");
+  }
 }
 
 }  // namespace platform_test

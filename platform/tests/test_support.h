@@ -41,4 +41,9 @@ bool IsValidUtf8(const std::string& text);
 void WriteFile(const std::string& path, const std::string& text);
 std::string ReadFile(const std::string& path);
 
+// Writes a file under each of the names the next `count` calls of
+// platform::SideName(path, tag) would give, as writers killed before their rename
+// leave them.
+void PlantNextSideNames(const std::string& path, const char* tag, int count);
+
 }  // namespace platform_test

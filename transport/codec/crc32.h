@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace codec {
@@ -21,6 +22,11 @@ inline uint32_t Crc32(const void* data, size_t size) {
 inline uint32_t Crc32(std::string_view bytes) {
   return Crc32(bytes.data(), bytes.size());
 }
+
+// The checksum and size of the file at `path`, read in pieces so memory does not grow
+// with the file. False when it cannot be opened or read; `crc` and `size` then hold
+// what was read before (0 when nothing was).
+bool Crc32OfFile(const std::string& path, uint32_t& crc, uint64_t& size);
 
 // The two implementations behind Crc32Update, exposed for tests and benchmarks.
 // Same contract as Crc32Update. The table path (lookup tables, five interleaved lanes) runs

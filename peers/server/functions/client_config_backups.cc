@@ -27,8 +27,8 @@
 #include "peers/server/functions/data_ops_users.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
-#include "peers/server/side_file.h"
 #include "peers/server/store.h"
+#include "platform/side_file.h"
 
 namespace qorv::server {
 namespace {
@@ -157,7 +157,8 @@ QORV_SERVER_FUNCTION("nqcWriteFileListForRestore", kLoggedIn) {
   std::string text;
   for (const std::string& name : state.backed_up_files) text += name + "\r\n";
   std::string reason;
-  if (!WriteFileInPlace(path, text, true, reason)) return Fail("Cannot write " + args.Text(0));
+  if (!platform::WriteFileInPlace(path, text, true, reason))
+    return Fail("Cannot write " + args.Text(0));
   return Ok();
 }
 

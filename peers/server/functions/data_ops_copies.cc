@@ -12,7 +12,7 @@
 #include "peers/server/functions/settings_admin_log.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
-#include "peers/server/side_file.h"
+#include "platform/side_file.h"
 
 namespace qorv::server {
 namespace {
@@ -264,7 +264,7 @@ Reply WriteCopy(Session& session, const std::string& fileName, bool replace,
   // a crash or a full disk leaves the old file, and without `replace` a file written
   // meanwhile by another session is kept.
   std::string reason;
-  if (!WriteFileInPlace(*file, text, replace, reason)) {
+  if (!platform::WriteFileInPlace(*file, text, replace, reason)) {
     if (!replace && fs::exists(*file, ec)) return Fail("The file " + fileName + " already exists");
     return Fail("Cannot write " + fileName + ": " + reason);
   }

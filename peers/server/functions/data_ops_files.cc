@@ -17,7 +17,7 @@
 #include "peers/server/functions/settings_admin_log.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
-#include "peers/server/side_file.h"
+#include "platform/side_file.h"
 
 namespace qorv::server {
 namespace {
@@ -77,7 +77,7 @@ QORV_SERVER_FUNCTION("nqsRenameFile", kLoggedIn) {
     return Fail("The folder of " + args.Text(1) + " does not exist");
   }
   // Refused by the rename itself, too: a file that appeared since the check is kept.
-  if (!RenameInto(from->string(), to->string(), sameFile)) {
+  if (!platform::RenameInto(from->string(), to->string(), sameFile)) {
     if (errno == EEXIST) return Fail("The file " + args.Text(1) + " already exists");
     return Fail("Cannot rename " + args.Text(0) + ": " + std::strerror(errno));
   }
@@ -192,14 +192,14 @@ bool CopyUserData(const DataCopy& copy, const ProgressFn& progress, std::string&
   if (!progress(0, copy.user.name, static_cast<unsigned long>(TotalSize(files)))) return false;
   std::error_code ec;
   fs::create_directories(copy.to.parent_path(), ec);
-  fs::path staging = SideName(copy.to.string(), "copying");
+  fs::path staging = platform::SideName(copy.to.string(), "copying");
   if (!fs::create_directory(staging, ec) || ec) {
     reason = "Cannot create the folder " + copy.to_name + (ec ? ": " + ec.message() : "");
     return false;
   }
   bool copied = CopyTree(copy.from, staging, files, progress, reason);
   // On the disk before it takes the target's name: a move removes the original next.
-  if (copied && !SyncTree(staging.string())) {
+  if (copied && !platform::SyncTree(staging.string())) {
     copied = false;
     reason = "Cannot write the copy to the disk: " + std::string(std::strerror(errno));
   }
@@ -213,7 +213,7 @@ bool CopyUserData(const DataCopy& copy, const ProgressFn& progress, std::string&
                    : "Cannot create the folder " + copy.to_name + ": " + ec.message();
     }
   }
-  if (copied) SyncFile(copy.to.parent_path().string());
+  if (copied) platform::SyncFile(copy.to.parent_path().string());
   if (!copied) fs::remove_all(staging, ec);
   return copied;
 }
@@ -297,7 +297,7 @@ QORV_SERVER_FUNCTION("nqsRestoreMigratedFiles", kLoggedIn) {
       continue;
     }
     fs::create_directories(to.parent_path(), ec);
-    if (!RenameInto(from.string(), to.string(), false)) {
+    if (!platform::RenameInto(from.string(), to.string(), false)) {
       if (errno == EEXIST) {  // written just now
         ++kept;
         continue;

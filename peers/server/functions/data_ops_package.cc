@@ -12,8 +12,8 @@
 #include "peers/server/functions/settings_admin_log.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
-#include "peers/server/side_file.h"
 #include "platform/profile.h"
+#include "platform/side_file.h"
 #include "transport/codec/crc32.h"
 
 namespace qorv::server {
@@ -22,22 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kSection = "User";
-
-bool FileCrc(const fs::path& path, uint32_t& crc, uint64_t& size) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  crc = 0;
-  size = 0;
-  char buffer[65536];
-  while (in) {
-    in.read(buffer, sizeof buffer);
-    std::streamsize got = in.gcount();
-    if (got <= 0) break;
-    crc = codec::Crc32Update(crc, buffer, static_cast<size_t>(got));
-    size += static_cast<uint64_t>(got);
-  }
-  return !in.bad();
-}
 
 // The user's data files, relative names with '/', the "Logs" folder included.
 std::vector<std::string> DataFiles(const fs::path& root) {
@@ -137,7 +121,7 @@ bool WritePackage(Server& server, const UserRecord& user, const std::string& fol
     }
     uint32_t crc = 0;
     uint64_t size = 0;
-    if (!FileCrc(target, crc, size)) {
+    if (!codec::Crc32OfFile(target.string(), crc, size)) {
       error = "Cannot read " + name;
       return false;
     }
@@ -205,8 +189,8 @@ bool ImportPackage(Session& session, const std::string& folder, const std::strin
   for (const ManifestEntry& entry : entries) {
     uint32_t crc = 0;
     uint64_t size = 0;
-    if (!FileCrc(fs::path(folder) / "Data" / entry.name, crc, size) || size != entry.size ||
-        crc != entry.crc) {
+    if (!codec::Crc32OfFile((fs::path(folder) / "Data" / entry.name).string(), crc, size) ||
+        size != entry.size || crc != entry.crc) {
       error = "The package's file " + ClientPathText(entry.name) + " is missing or damaged";
       return false;
     }
@@ -232,7 +216,7 @@ bool ImportPackage(Session& session, const std::string& folder, const std::strin
   std::string finalFolder = UserFolder(server, user);
   // A staging folder of this import alone: another import of the same user name must
   // not empty it or add its files to it.
-  std::string staging = SideName(finalFolder, "importing");
+  std::string staging = platform::SideName(finalFolder, "importing");
   std::error_code ec;
   {
     Transaction tx(session.store());
@@ -272,7 +256,7 @@ bool ImportPackage(Session& session, const std::string& folder, const std::strin
   }
   // On the disk before the user is committed: a package received for a move is
   // removed once imported.
-  if (!SyncTree(staging)) {
+  if (!platform::SyncTree(staging)) {
     error = "Cannot write the data to the disk: " + std::string(std::strerror(errno));
     fs::remove_all(staging, ec);
     return false;
@@ -318,7 +302,7 @@ bool ImportPackage(Session& session, const std::string& folder, const std::strin
       error = "Cannot move the data into place";
       return false;
     }
-    SyncFile(fs::path(finalFolder).parent_path().string());
+    platform::SyncFile(fs::path(finalFolder).parent_path().string());
     tx.Commit();
   } catch (const StoreError& e) {
     fs::remove_all(finalFolder, ec);

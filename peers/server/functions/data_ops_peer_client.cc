@@ -15,6 +15,7 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/fd.h"
 #include "transport/codec/argument_cursor.h"
 #include "transport/codec/crc32.h"
 #include "transport/codec/scrambler.h"
@@ -107,8 +108,8 @@ bool PeerClient::Call(const std::string& function, const std::string& arguments,
 bool PeerClient::SendRaw(std::string_view bytes) {
   if (fd_ < 0) return Fail("Not connected");
   while (!bytes.empty()) {
-    ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = platform::RetryOnEintr(
+        [&] { return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); });
     if (n <= 0) {
       std::string text = std::strerror(errno);
       Close();
@@ -127,17 +128,14 @@ bool PeerClient::SendFrame(std::string_view body) {
 bool PeerClient::FillReader() {
   if (fd_ < 0) return Fail("Not connected");
   char buffer[32768];
-  for (;;) {
-    ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      std::string text = n == 0 ? "closed by the server" : std::strerror(errno);
-      Close();
-      return Fail("Connection lost while receiving: " + text);
-    }
-    reader_.Feed(std::string_view(buffer, static_cast<size_t>(n)));
-    return true;
+  ssize_t n = platform::RetryOnEintr([&] { return ::recv(fd_, buffer, sizeof buffer, 0); });
+  if (n <= 0) {
+    std::string text = n == 0 ? "closed by the server" : std::strerror(errno);
+    Close();
+    return Fail("Connection lost while receiving: " + text);
   }
+  reader_.Feed(std::string_view(buffer, static_cast<size_t>(n)));
+  return true;
 }
 
 bool PeerClient::ReceiveFrame(std::string& body) {
@@ -158,31 +156,10 @@ bool PeerClient::ReceiveRaw(size_t count, std::string& out) {
   return true;
 }
 
-namespace {
-
-// The checksum and size of a file, read in pieces.
-bool FileCrc(const std::string& path, uint32_t& crc, uint64_t& size) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  crc = 0;
-  size = 0;
-  std::vector<char> piece(65536);
-  while (in) {
-    in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
-    auto got = static_cast<size_t>(in.gcount());
-    if (got == 0) break;
-    crc = codec::Crc32Update(crc, piece.data(), got);
-    size += got;
-  }
-  return !in.bad();
-}
-
-}  // namespace
-
 bool PeerClient::SendFile(const std::string& localPath, const std::string& remoteName) {
   uint32_t crc = 0;
   uint64_t size = 0;
-  if (!FileCrc(localPath, crc, size)) return Fail("Cannot read " + localPath);
+  if (!codec::Crc32OfFile(localPath, crc, size)) return Fail("Cannot read " + localPath);
   if (size > 0x7FFFFFFFu) return Fail("File too large: " + localPath);
   if (!Call("nqrReceiveFileFromServer",
             "8~~" + remoteName + "~~" + std::to_string(size) + "~~" + std::to_string(crc))) {

@@ -23,8 +23,8 @@
 #include "peers/server/message_log.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
-#include "peers/server/side_file.h"
 #include "peers/server/store.h"
+#include "platform/side_file.h"
 
 namespace qorv::server {
 namespace {
@@ -166,7 +166,7 @@ class Deployments {
         // On the disk before it takes its name: a crash or a full disk never leaves an
         // empty or partial package that looks finished.
         std::string reason;
-        if (!WriteFileInPlace(path, text, true, reason)) {
+        if (!platform::WriteFileInPlace(path, text, true, reason)) {
           return fail("Cannot write the package of " + client + ": " + reason);
         }
         // 100 only once everything is recorded below.

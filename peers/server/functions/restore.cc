@@ -25,7 +25,7 @@
 #include "peers/server/functions/settings_admin_log.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
-#include "peers/server/side_file.h"
+#include "platform/side_file.h"
 
 namespace qorv::server {
 namespace {
@@ -109,13 +109,13 @@ bool CopyOver(const fs::path& from, const fs::path& to, bool replace, bool& kept
   kept = false;
   std::error_code ec;
   fs::create_directories(to.parent_path(), ec);
-  std::string temporary = SideName(to.string(), "restoring");
+  std::string temporary = platform::SideName(to.string(), "restoring");
   if (!fs::copy_file(from, temporary, ec)) {
     error = ec.message();
     if (ec != std::errc::file_exists) fs::remove(temporary, ec);
     return false;
   }
-  if (!SyncFile(temporary) || !RenameInto(temporary, to.string(), replace)) {
+  if (!platform::SyncFile(temporary) || !platform::RenameInto(temporary, to.string(), replace)) {
     kept = errno == EEXIST && !replace;
     error = std::strerror(errno);
     fs::remove(temporary, ec);

@@ -3,22 +3,25 @@
 // a full disk leaves a partial file under the real name.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
-namespace qorv::server {
+#include "platform/fd.h"
+
+namespace platform {
 
 // "<path>.<tag>-<pid>-<n>": a name beside `path` that no other writer of this process
-// (nor of another server process) is given.
+// (nor of another process) is given.
 std::string SideName(const std::string& path, std::string_view tag);
 
-// Creates a new, empty file under a side name of `path` (see SideName) for writing
-// and puts its name in `side`. The descriptor, or -1 (errno set) on failure.
-int CreateSideFile(const std::string& path, std::string_view tag, std::string& side);
-
-// Flushes the data of the file (or the entries of the folder) at `path` to the disk.
-// False (errno set) on failure.
-bool SyncFile(const std::string& path);
+// Creates a new, empty file under a side name of `path` (see SideName) for writing,
+// with `mode` (less the umask), and puts its name in `side`. A name taken by a piece
+// an earlier process left is passed over. The descriptor, not ok (errno set) on
+// failure.
+UniqueFd CreateSideFile(const std::string& path, std::string_view tag, std::string& side,
+                        mode_t mode = 0666);
 
 // Flushes every file and folder below `folder`, and `folder` itself, to the disk:
 // before a copy replaces the original, so a crash cannot leave empty files in its
@@ -34,4 +37,4 @@ bool WriteFileInPlace(const std::string& path, std::string_view text, bool repla
 // Renames `from` to `to`; without `replace` fails (errno EEXIST) when `to` exists.
 bool RenameInto(const std::string& from, const std::string& to, bool replace);
 
-}  // namespace qorv::server
+}  // namespace platform

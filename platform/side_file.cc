@@ -1,4 +1,4 @@
-#include "peers/server/side_file.h"
+#include "platform/side_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
-namespace qorv::server {
+namespace platform {
 
 std::string SideName(const std::string& path, std::string_view tag) {
   static std::atomic<unsigned> counter{0};
@@ -19,23 +19,14 @@ std::string SideName(const std::string& path, std::string_view tag) {
          std::to_string(counter.fetch_add(1, std::memory_order_relaxed));
 }
 
-int CreateSideFile(const std::string& path, std::string_view tag, std::string& side) {
+UniqueFd CreateSideFile(const std::string& path, std::string_view tag, std::string& side,
+                        mode_t mode) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     side = SideName(path, tag);
-    int fd = ::open(side.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;  // EEXIST: a piece left by an earlier process
+    UniqueFd file(::open(side.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    if (file.ok() || errno != EEXIST) return file;  // EEXIST: a piece left by an earlier process
   }
-  return -1;
-}
-
-bool SyncFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool synced = ::fsync(fd) == 0;
-  int saved = errno;
-  ::close(fd);
-  errno = saved;
-  return synced;
+  return UniqueFd();
 }
 
 bool SyncTree(const std::string& folder) {
@@ -75,21 +66,14 @@ bool RenameInto(const std::string& from, const std::string& to, bool replace) {
 bool WriteFileInPlace(const std::string& path, std::string_view text, bool replace,
                       std::string& error) {
   std::string side;
-  int fd = CreateSideFile(path, "writing", side);
-  if (fd < 0) {
+  UniqueFd file = CreateSideFile(path, "writing", side);
+  if (!file.ok()) {
     error = std::strerror(errno);
     return false;
   }
-  bool ok = true;
-  while (ok && !text.empty()) {
-    ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) text.remove_prefix(static_cast<size_t>(n));
-  }
   // A full disk may only show when the data is flushed or the file closed.
-  ok = ok && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
+  bool ok = WriteAll(file.get(), text) && ::fsync(file.get()) == 0;
+  ok = file.Close() && ok;
   ok = ok && RenameInto(side, path, replace);
   if (!ok) {
     error = errno == EEXIST ? "the file already exists" : std::strerror(errno);
@@ -98,4 +82,4 @@ bool WriteFileInPlace(const std::string& path, std::string_view text, bool repla
   return ok;
 }
 
-}  // namespace qorv::server
+}  // namespace platform
