@@ -33,7 +33,7 @@ int nqcGetListOfBackups(ConnectDescr* cd, const char* user, int maxNames, char**
 int nqcGetRevisions(ConnectDescr* cd, const char* file, const char* text2, int maxNames,
                     char*** list, int* count) {
   if (std::strlen(Str(file)) >= kMaxFileName) {
-    SetNumberedError(common::kMsgFileNameTooLong, nullptr);
+    LastError().SetNumbered(common::kMsgFileNameTooLong, nullptr);
     return 0;
   }
   bool called = nqrCall(cd, "nqcGetRevisions", "%s~~%s~~%d", Str(file), Str(text2), maxNames) != 0;
@@ -58,7 +58,7 @@ int nqcCaptureProfileRemove(ConnectDescr* cd, const char* source, const char* ba
   nqtTrace("nqClient:nqcCaptureProfileRemove: deleting backup set: %s from %s", Str(backupSetName),
            Str(source));
   if (Str(source)[0] == '\0' || Str(backupSetName)[0] == '\0') {
-    SetNumberedError(common::kMsgRequiredNameEmpty, "nqcCaptureProfileRemove");
+    LastError().SetNumbered(common::kMsgRequiredNameEmpty, "nqcCaptureProfileRemove");
     return 0;
   }
   return Finish(

@@ -1,66 +1,34 @@
 #include "clientstub/client_state.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <cstring>
 
-#include "common/messages.h"
-#include "platform/errors.h"
+#include "common/last_error.h"
 #include "platform/paths.h"
 #include "trace/nqtrace.h"
 
 namespace clientstub {
 namespace {
 
-constexpr size_t kMessageBufferSize = 512;  // numbered texts are read into 512 bytes
+void TraceLastError(const char* text) {
+  nqtTrace("nqClient:nqcSetLastError: %s", text);
+}
 
-char g_lastError[kLastErrorSize] = "";
+// Numbered texts are read into 512 bytes; without a recorded platform error the
+// C library's errno names the failure.
+constexpr common::LastErrorRules kLastErrorRules{
+    .textSize = kLastErrorSize,
+    .messageReadSize = 512,
+    .errnoFallback = true,
+    .numberZeroIsSystemText = true,
+    .cutsCrLfOfGivenTexts = false,
+    .trace = TraceLastError,
+};
 
 }  // namespace
 
-void SetLastErrorText(const char* text, const char* detail) {
-  std::string composed;
-  if (text != nullptr) {
-    composed = text;
-  } else {
-    // The platform layer's code when it recorded one, else the C library's (the
-    // thread's last system error of a call the caller made itself).
-    int code = platform::GetLastError();
-    if (code == 0 && errno != 0) code = platform::ErrorFromErrno(errno);
-    if (platform::SystemErrorTextKnown(code)) {
-      composed = platform::SystemErrorText(code);
-      if (!composed.empty() && composed.back() == '\n') composed.pop_back();
-      if (!composed.empty() && composed.back() == '\r') composed.pop_back();
-    } else {
-      // The "l" after the number is part of the product's text.
-      composed =
-          "Message not found for errorcode: " + std::to_string(static_cast<unsigned>(code)) + "l";
-    }
-  }
-  if (detail != nullptr) {
-    composed += ": ";
-    composed += detail;
-  }
-  CopyBounded(composed, g_lastError, sizeof g_lastError);
-  if (g_lastError[0] != '\0') nqtTrace("nqClient:nqcSetLastError: %s", g_lastError);
-}
-
-void SetNumberedError(unsigned number, const char* detail) {
-  if (number == 0) {
-    SetLastErrorText(nullptr, detail);
-    return;
-  }
-  std::string text = common::MessageText(number);
-  if (text.size() >= kMessageBufferSize) text.resize(kMessageBufferSize - 1);
-  SetLastErrorText(text.c_str(), detail);
-}
-
-const char* LastErrorText() {
-  return g_lastError;
-}
-
-void ClearLastError() {
-  g_lastError[0] = '\0';
+common::LastError& LastError() {
+  static constinit common::LastError lastError(kLastErrorRules);
+  return lastError;
 }
 
 const std::string& LibraryFolder() {
@@ -68,13 +36,6 @@ const std::string& LibraryFolder() {
       platform::DirName(platform::ModuleFileName(reinterpret_cast<const void*>(&LibraryFolder))) +
       "/";
   return folder;
-}
-
-void CopyBounded(const std::string& text, char* out, int size) {
-  if (out == nullptr || size < 1) return;
-  size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
-  std::memcpy(out, text.data(), n);
-  out[n] = '\0';
 }
 
 Format ServerFormat(ConnectDescr* cd) {
@@ -87,7 +48,7 @@ Format ServerFormat(ConnectDescr* cd) {
 
 int Finish(ConnectDescr* cd, bool ok) {
   if (ok) return 1;
-  SetLastErrorText(nqrGetLastErrorC(cd), nullptr);
+  LastError().Set(nqrGetLastErrorC(cd), nullptr);
   return 0;
 }
 

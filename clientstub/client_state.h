@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/last_error.h"
 #include "transport/nqrpc.h"
 #include "transport/reply_fields.h"
 
@@ -13,18 +14,16 @@ constexpr int kTextSize = 1024;      // caller text buffers
 constexpr int kLastErrorSize = 260;  // the last-error text with its terminator
 constexpr int kPathSize = 260;       // local paths handed to callers
 
-// Composes the last-error text (nqcSetLastError).
-void SetLastErrorText(const char* text, const char* detail);
-// Message `number` of the message-text module (0: the system text), ": " and `detail`.
-void SetNumberedError(unsigned number, const char* detail);
-const char* LastErrorText();
-void ClearLastError();
+// The library's last-error text (nqcSetLastError, nqcGetLastError): at most 259
+// bytes; numbered message 0 is the system's text of the last error, which without a
+// platform error is errno's.
+common::LastError& LastError();
 
 // The folder of this library's file with a trailing separator.
 const std::string& LibraryFolder();
 
 // Copies `text` into `out`, cut to size - 1 bytes and terminated; nothing for size < 1.
-void CopyBounded(const std::string& text, char* out, int size);
+using common::CopyBounded;
 
 // A null text argument goes out as an empty field.
 inline const char* Str(const char* text) {

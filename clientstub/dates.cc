@@ -48,7 +48,7 @@ unsigned long nqcConvertToDosDateTime(const char* text) {
   if (text == nullptr || text[0] == '\0') return 0;
   size_t length = std::strlen(text);
   if (length < kMinDateTimeText) {
-    SetNumberedError(common::kMsgDateTimeTooShort, text);
+    LastError().SetNumbered(common::kMsgDateTimeTooShort, text);
     return 0;
   }
   common::DosDateTime value;

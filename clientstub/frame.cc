@@ -29,7 +29,7 @@ extern "C" {
 int nqcStartClient(int /*callerFlag*/) {
   nqtTrace("nqClient:nqcStartClient called ");
   nqtTraceFileVersionInfoFromHandle(reinterpret_cast<void*>(&nqcStartClient));
-  ClearLastError();
+  LastError().Clear();
   ForgetSpecialFolders();
   return 1;
 }
@@ -58,11 +58,11 @@ int nqcCriticalSection(ConnectDescr* cd, int section) {
 }
 
 const char* nqcGetLastError() {
-  return LastErrorText();
+  return LastError().text();
 }
 
 void nqcSetLastError(const char* text, const char* detail) {
-  SetLastErrorText(text, detail);
+  LastError().Set(text, detail);
 }
 
 void nqcFree(void* p) {

@@ -28,7 +28,7 @@ bool ReadNameList(ConnectDescr* cd, int maxNames, char*** list, int* count) {
   int announced = 0;
   if (nqrGetNextArg_int(&announced, cd) == 0 || announced < 0) {
     *count = 0;
-    SetNumberedError(common::kMsgNameCountMissing, kDetail);
+    LastError().SetNumbered(common::kMsgNameCountMissing, kDetail);
     return false;
   }
   *count = 0;
@@ -40,13 +40,13 @@ bool ReadNameList(ConnectDescr* cd, int maxNames, char*** list, int* count) {
     if (*list == nullptr) return false;
   }
   if (announced > maxNames) {
-    SetNumberedError(common::kMsgTooManyNames, kDetail);
+    LastError().SetNumbered(common::kMsgTooManyNames, kDetail);
     return false;
   }
   for (int i = 0; i < announced; ++i) {
     char name[kNameSize];
     if (nqrGetNextArgN_s(name, sizeof name, cd) == 0) {
-      SetNumberedError(common::kMsgNameMissing, kDetail);
+      LastError().SetNumbered(common::kMsgNameMissing, kDetail);
       return false;
     }
     char* copy = DuplicateText(name);

@@ -9,7 +9,7 @@ using namespace clientstub;
 namespace {
 
 int NotAvailable(const char* name) {
-  SetNumberedError(common::kMsgNotAvailable, name);
+  LastError().SetNumbered(common::kMsgNotAvailable, name);
   return 0;
 }
 

@@ -13,7 +13,7 @@ int BatchIterator::Next(ConnectDescr* cd, const std::function<bool()>& readEntry
   if (remaining_ == 0) {
     if (lastBatch_) {
       lastBatch_ = false;
-      ClearLastError();
+      LastError().Clear();
       return 0;
     }
     int count = 0;
@@ -30,7 +30,7 @@ int BatchIterator::Next(ConnectDescr* cd, const std::function<bool()>& readEntry
   if (current <= 0) {
     remaining_ = 0;
     lastBatch_ = false;
-    ClearLastError();
+    LastError().Clear();
     return 0;
   }
   return Finish(cd, readEntry());

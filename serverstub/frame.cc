@@ -73,11 +73,11 @@ int nqsStopNQServer() {
 }
 
 const char* nqsGetLastError() {
-  return LastErrorText();
+  return LastError().text();
 }
 
 void nqsSetLastError(const char* text, const char* detail) {
-  SetLastErrorText(text, detail);
+  LastError().Set(text, detail);
 }
 
 void nqsFreeNameList(int count, char** list) {

@@ -26,7 +26,7 @@ bool IsOldestServer(ConnectDescr* cd) {
 bool ScramblePassword(const char* plain, std::string& hex) {
   char buffer[kScrambledSize];
   if (nqrEnCryptAndConvToHexN(Str(plain), buffer, sizeof buffer) < 0) {
-    SetLastErrorText("The password is too long", nullptr);
+    LastError().Set("The password is too long", nullptr);
     return false;
   }
   hex = buffer;

@@ -92,7 +92,7 @@ extern "C" int nqsReport(ConnectDescr* cd, const char* reportTypeName, const cha
   std::string joined;
   int count = 0;
   if (!JoinNames(userList, joined, count)) {
-    SetNumberedError(common::kMsgTooManyNames, "nqsReport");
+    LastError().SetNumbered(common::kMsgTooManyNames, "nqsReport");
     return 0;
   }
   nqtTrace("nqServer:nqsReport: --- reportTypeName:      %s", Str(reportTypeName));

@@ -25,7 +25,7 @@ extern "C" int nqsRestore(ConnectDescr* cd, const char* request, NqrDisplayProc 
     nqrSetStringToParseC(message, cd);
     char first[kMessageSize];
     if (nqrGetNextArgN_s(first, sizeof first, cd) == 0) {
-      SetNumberedError(common::kMsgUnexpectedMessage, message);
+      LastError().SetNumbered(common::kMsgUnexpectedMessage, message);
       return 0;
     }
     if (std::strcmp(first, "DisplayProc") == 0) {
@@ -47,11 +47,11 @@ extern "C" int nqsRestore(ConnectDescr* cd, const char* request, NqrDisplayProc 
     }
     if (std::strncmp(first, "quit_false", 10) == 0) {
       // The error text follows one separator character; a bare "quit_false" has none.
-      SetLastErrorText(std::strlen(first) > 11 ? first + 11 : "", nullptr);
+      LastError().Set(std::strlen(first) > 11 ? first + 11 : "", nullptr);
       return 0;
     }
     if (std::strcmp(first, "quit") == 0) return 1;
-    SetNumberedError(common::kMsgUnexpectedMessage, message);
+    LastError().SetNumbered(common::kMsgUnexpectedMessage, message);
     return 0;
   }
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/last_error.h"
 #include "transport/nqrpc.h"
 
 namespace serverstub {
@@ -11,17 +12,9 @@ namespace serverstub {
 // Size of the caller's text buffers and of the library's own result buffers.
 constexpr int kTextSize = 1024;
 
-// Composes the last-error text (nqsSetLastError).
-void SetLastErrorText(const char* text, const char* detail);
-
-// Numbered message of this library's message texts, then ": " and `detail`.
-void SetNumberedError(unsigned number, const char* detail);
-
-// The last-error text (never null).
-const char* LastErrorText();
-
-// Empties the last-error text without tracing (the iterators' end).
-void ClearLastError();
+// The library's last-error text (nqsSetLastError, nqsGetLastError): at most 1023
+// bytes; a text's final "\r\n" is cut. Cleared without tracing at an iterator's end.
+common::LastError& LastError();
 
 // The transport's error text of `cd` becomes the last-error text.
 void SetErrorFromTransport(ConnectDescr* cd);
@@ -30,6 +23,6 @@ void SetErrorFromTransport(ConnectDescr* cd);
 const std::string& LibraryFolder();
 
 // Copies `text` into `out`, cut to size - 1 bytes and terminated; nothing for size < 1.
-void CopyBounded(const std::string& text, char* out, int size);
+using common::CopyBounded;
 
 }  // namespace serverstub
