@@ -13,6 +13,9 @@
 
 inline constexpr int kNoSocket = -1;
 
+// What the notifier thread of a connection is doing.
+enum class NotifierState : int32_t { kStopped = 0, kRunning = 1, kPaused = 2 };
+
 // Fields in the product's order and sizes. Fields shared with the notifier thread are
 // atomic; the rest belong to the one remote call running on the descriptor.
 struct ConnectDescr {
@@ -31,7 +34,7 @@ struct ConnectDescr {
   std::string serverAddress;
   int32_t notificationPort = 0;
   std::atomic<bool> notifierThread{false};  // a notifier thread is recorded
-  std::atomic<int32_t> notifierState{0};    // 0 stopped, 1 running, 2 paused
+  std::atomic<NotifierState> notifierState{NotifierState::kStopped};
   std::atomic<int32_t> notifierConnected{0};
   std::atomic<bool> hasPauseEvent{false};
   nqrpc::ManualResetEvent pauseEvent;

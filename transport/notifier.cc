@@ -96,7 +96,7 @@ void ReceiveBatch(ConnectDescr* cd, int fd, std::vector<char>& buffer, std::stri
 }
 
 void WaitWhilePaused(ConnectDescr* cd) {
-  while (cd->notifierState.load() == 2) {
+  while (cd->notifierState.load() == NotifierState::kPaused) {
     NQR_TRACE("Notifier PAUSED");
     cd->pauseEvent.WaitFor(NotifierWaitMs(kPausedWaitMs));
   }
@@ -174,7 +174,7 @@ void NotifierThread(ConnectDescr* cd, std::shared_ptr<std::atomic<bool>> started
   // right after the start already holds events back.
   cd->pauseEvent.Reset();
   cd->hasPauseEvent = true;
-  cd->notifierState = 1;
+  cd->notifierState = NotifierState::kRunning;
   *started = true;
   int code = 0;
   int fd = ConnectTcp(cd->serverAddress, cd->notificationPort & 0xFFFF, code);
@@ -188,7 +188,7 @@ void NotifierThread(ConnectDescr* cd, std::shared_ptr<std::atomic<bool>> started
     {
       std::lock_guard lock(cd->notifierSocketLock);
       stopperCame = !cd->notifierThread.exchange(false);
-      cd->notifierState = 0;
+      cd->notifierState = NotifierState::kStopped;
       if (!stopperCame) SetError(cd, 0);
     }
     if (stopperCame) nqrServerQueueDel(cd);
@@ -198,7 +198,7 @@ void NotifierThread(ConnectDescr* cd, std::shared_ptr<std::atomic<bool>> started
   {
     std::lock_guard lock(cd->notifierSocketLock);
     cd->notifierSocket = fd;
-    stopped = cd->notifierState.load() == 0;  // stopped while connecting
+    stopped = cd->notifierState.load() == NotifierState::kStopped;  // stopped while connecting
   }
   NQR_TRACE("nqRPC:ConnectDescr: Connected to %s:%d", cd->serverAddress.c_str(),
             cd->notificationPort & 0xFFFF);
@@ -212,7 +212,7 @@ void NotifierThread(ConnectDescr* cd, std::shared_ptr<std::atomic<bool>> started
   try {
     while (!stopped) {
       ReceiveBatch(cd, fd, buffer, batch);
-      if (cd->notifierState.load() == 0) break;
+      if (cd->notifierState.load() == NotifierState::kStopped) break;
       unfinished += batch;
       HandleBatch(cd, unfinished);
       if (unfinished.size() > kMaxUnfinishedLine) {
@@ -228,14 +228,14 @@ void NotifierThread(ConnectDescr* cd, std::shared_ptr<std::atomic<bool>> started
               cd->lastNotifierError.load());
     // The server ended the stream after a last line without its line feed: that
     // line is all it will send. A caller that stopped the notifier wants no more.
-    if (!unfinished.empty() && cd->notifierState.load() != 0) Deliver(cd, unfinished);
+    if (!unfinished.empty() && cd->notifierState.load() != NotifierState::kStopped) Deliver(cd, unfinished);
     if (cd->sink != nullptr && cd->connected.load() != 0) {
       platform::SetLastError(cd->lastNotifierError.load());
       SetError(cd, 0);
     }
   }
   cd->notifierThread = false;
-  cd->notifierState = 0;
+  cd->notifierState = NotifierState::kStopped;
   cd->notifierConnected = 0;
   if (cd->sink != nullptr && cd->connected.load() != 0) {
     TellInvalidSocket(cd);
@@ -262,10 +262,10 @@ void EnableNotifier(ConnectDescr* cd, bool resume) {
   if (!cd->notifierThread.load() || !cd->hasPauseEvent.load()) return;
   NQR_TRACE("nqRPC:nqrEnableNotifier: %d ", resume ? 1 : 0);
   if (resume) {
-    cd->notifierState = 1;
+    cd->notifierState = NotifierState::kRunning;
     cd->pauseEvent.Set();
   } else {
-    cd->notifierState = 2;
+    cd->notifierState = NotifierState::kPaused;
     cd->pauseEvent.Reset();
   }
 }
@@ -301,7 +301,7 @@ extern "C" int nqrInitAdminClientNotifier(ConnectDescr* cd, INotificationSink* s
   }
   cd->notificationPort = port;
   cd->reservedCounter = 0;
-  cd->notifierState = 0;
+  cd->notifierState = NotifierState::kStopped;
   cd->invalidSocketTold = false;
   auto started = std::make_shared<std::atomic<bool>>(false);
   try {
@@ -328,9 +328,9 @@ extern "C" int nqrTerminateNotifier(ConnectDescr* cd) {
     // Every write here happens under the lock, so a notifier thread that ends at the
     // same time sees either all of them or none before it destroys `cd`.
     std::lock_guard lock(cd->notifierSocketLock);
-    if (!cd->notifierThread.load() || cd->notifierState.load() == 0) return 0;
+    if (!cd->notifierThread.load() || cd->notifierState.load() == NotifierState::kStopped) return 0;
     NQR_TRACE("nqRPC:nqrTerminateNotifier: Terminating event notifier...");
-    cd->notifierState = 0;
+    cd->notifierState = NotifierState::kStopped;
     cd->notifierThread = false;
     // Ends the thread's receive; the thread closes the socket and destroys `cd`.
     int fd = cd->notifierSocket.load();
