@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "peers/server/data_paths.h"
+#include "peers/server/client_paths.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
 #include "peers/server/store.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <system_error>
 
-#include "peers/server/data_paths.h"
+#include "peers/server/client_paths.h"
 #include "peers/server/reply.h"
 #include "peers/server/server.h"
 #include "platform/side_file.h"

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "peers/server/data_paths.h"
+#include "peers/server/client_paths.h"
 #include "peers/server/dispatch.h"
 #include "peers/server/functions/client_config_state.h"
 #include "peers/server/functions/data_ops_users.h"
@@ -129,9 +129,9 @@ QORV_SERVER_FUNCTION("nqcGetBackedUpFiles", kLoggedIn) {
   if (!folder) return Fail("User " + args.Text(0) + " not found");
   fs::path base = *folder;
   if (!args.Text(2).empty()) {
-    std::optional<std::string> relative = SafeRelativeName(args.Text(2));
-    if (!relative) return Fail("The folder " + args.Text(2) + " is not allowed");
-    base /= *relative;
+    std::optional<std::string> below = PathBelow(*folder, args.Text(2));
+    if (!below) return Fail("The folder " + args.Text(2) + " is not allowed");
+    base = *below;
   }
   std::string pattern = count == 5 ? args.Text(3) : "";
   EditState& state = State(session);
@@ -150,9 +150,9 @@ QORV_SERVER_FUNCTION("nqcWriteFileListForRestore", kLoggedIn) {
   if (!args.Has(2)) return Fail(args.CountError(2));
   EditState& state = State(session);
   if (!state.backed_up_files_known) return Fail("No backed-up files have been asked for");
-  std::optional<std::string> relative = SafeRelativeName(args.Text(0));
-  if (!relative) return Fail("The file name " + args.Text(0) + " is not allowed");
-  std::string path = session.server().files_dir() + "/" + *relative;
+  std::optional<std::string> below = PathBelow(session.server().files_dir(), args.Text(0));
+  if (!below) return Fail("The file name " + args.Text(0) + " is not allowed");
+  const std::string& path = *below;
   if (!CreateParentFolders(path)) return Fail("Cannot create the folder for " + args.Text(0));
   std::string text;
   for (const std::string& name : state.backed_up_files) text += name + "\r\n";

@@ -5,10 +5,9 @@
 #include <sstream>
 #include <vector>
 
-#include "peers/server/data_paths.h"
+#include "peers/server/client_paths.h"
 #include "peers/server/directory.h"
 #include "peers/server/dispatch.h"
-#include "peers/server/functions/data_ops_paths.h"
 #include "peers/server/functions/settings_admin_log.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
@@ -211,15 +210,6 @@ namespace fs = std::filesystem;
 // Far above any configuration with its backup sets.
 constexpr uintmax_t kMaxCopySize = uintmax_t{64} << 20;
 
-// A file among the transferred files, or nullopt when the name could leave them.
-std::optional<std::string> TransferFile(Session& session, const std::string& name) {
-  std::optional<std::string> relative = NormaliseClientPath(name);
-  if (!relative || relative->empty()) return std::nullopt;
-  std::string path = session.server().files_dir() + "/" + *relative;
-  if (!IsInsideFolder(session.server().files_dir(), path)) return std::nullopt;
-  return path;
-}
-
 // "<configuration>\<set>", or a set name alone when one configuration has it.
 bool FindSet(Transaction& tx, const std::string& given, std::string& configuration,
              std::string& set, std::string& error) {
@@ -255,7 +245,7 @@ bool FindSet(Transaction& tx, const std::string& given, std::string& configurati
 
 Reply WriteCopy(Session& session, const std::string& fileName, bool replace,
                 const std::string& text) {
-  std::optional<std::string> file = TransferFile(session, fileName);
+  std::optional<std::string> file = PathBelow(session.server().files_dir(), fileName);
   if (!file) return Fail(RefusedPathText(fileName));
   std::error_code ec;
   if (fs::exists(*file, ec) && !replace) return Fail("The file " + fileName + " already exists");
@@ -273,7 +263,7 @@ Reply WriteCopy(Session& session, const std::string& fileName, bool replace,
 
 Reply ReadCopy(Session& session, const std::string& fileName, const std::string& configuration,
                const std::string& set, bool replace) {
-  std::optional<std::string> file = TransferFile(session, fileName);
+  std::optional<std::string> file = PathBelow(session.server().files_dir(), fileName);
   if (!file) return Fail(RefusedPathText(fileName));
   std::ifstream in(*file, std::ios::binary);
   if (!in) return Fail("The file " + fileName + " does not exist");

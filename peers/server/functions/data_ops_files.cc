@@ -10,9 +10,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "peers/server/client_paths.h"
 #include "peers/server/dispatch.h"
 #include "peers/server/functions/data_ops_long.h"
-#include "peers/server/functions/data_ops_paths.h"
 #include "peers/server/functions/data_ops_users.h"
 #include "peers/server/functions/settings_admin_log.h"
 #include "peers/server/server.h"
@@ -135,10 +135,10 @@ bool CopyTree(const fs::path& from, const fs::path& to, const std::vector<DataFi
     fs::create_directories((to / file.relative).parent_path(), ec);
     if (!fs::copy_file(from / file.relative, to / file.relative,
                        fs::copy_options::overwrite_existing, ec)) {
-      error = "Cannot copy " + ClientPathText(file.relative.generic_string()) + ": " + ec.message();
+      error = "Cannot copy " + WirePath(file.relative.generic_string()) + ": " + ec.message();
       return false;
     }
-    if (!progress(1, ClientPathText(file.relative.generic_string()),
+    if (!progress(1, WirePath(file.relative.generic_string()),
                   static_cast<unsigned long>(file.size))) {
       return false;
     }
@@ -223,7 +223,7 @@ QORV_SERVER_FUNCTION("nqsMoveUserData", kLoggedIn) {
   DataCopy copy;
   std::string error;
   if (!PrepareDataCopy(session, args, copy, error)) return Fail(error);
-  std::string newPath = ClientPathText(*NormaliseClientPath(args.Text(1)));
+  std::string newPath = WirePath(*NormaliseClientPath(args.Text(1)));
   return RunLongOperation(
       session, "Move user data", copy.user.name,
       [&](const ProgressFn& progress, std::string& reason) {
@@ -302,7 +302,7 @@ QORV_SERVER_FUNCTION("nqsRestoreMigratedFiles", kLoggedIn) {
         ++kept;
         continue;
       }
-      return Fail("Cannot restore " + ClientPathText(to.lexically_relative(data).generic_string()) +
+      return Fail("Cannot restore " + WirePath(to.lexically_relative(data).generic_string()) +
                   ": " + std::strerror(errno));
     }
     ++restored;

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "peers/server/client_paths.h"
 #include "peers/server/directory.h"
-#include "peers/server/functions/data_ops_paths.h"
 #include "peers/server/functions/settings_admin_log.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
@@ -48,11 +48,7 @@ std::string Key(const std::string& file, const char* key) {
 }  // namespace
 
 std::optional<std::string> PackageFolder(Server& server, const std::string& name) {
-  std::optional<std::string> relative = NormaliseClientPath(name);
-  if (!relative || relative->empty()) return std::nullopt;
-  std::string folder = server.files_dir() + "/" + *relative;
-  if (!IsInsideFolder(server.files_dir(), folder)) return std::nullopt;
-  return folder;
+  return PathBelow(server.files_dir(), name);
 }
 
 bool WritePackage(Server& server, const UserRecord& user, const std::string& folder,
@@ -126,7 +122,7 @@ bool WritePackage(Server& server, const UserRecord& user, const std::string& fol
       return false;
     }
     manifest << size << '\t' << crc << '\t' << name << '\n';
-    if (!progress(1, ClientPathText(name), static_cast<unsigned long>(size))) {
+    if (!progress(1, WirePath(name), static_cast<unsigned long>(size))) {
       error = "The client has gone";
       return false;
     }
@@ -191,7 +187,7 @@ bool ImportPackage(Session& session, const std::string& folder, const std::strin
     uint64_t size = 0;
     if (!codec::Crc32OfFile((fs::path(folder) / "Data" / entry.name).string(), crc, size) ||
         size != entry.size || crc != entry.crc) {
-      error = "The package's file " + ClientPathText(entry.name) + " is missing or damaged";
+      error = "The package's file " + WirePath(entry.name) + " is missing or damaged";
       return false;
     }
     total += size;
@@ -226,7 +222,7 @@ bool ImportPackage(Session& session, const std::string& folder, const std::strin
     }
   }
   if (fs::exists(finalFolder, ec) && !fs::is_empty(finalFolder, ec)) {
-    error = "The data folder " + ClientPathText(UserFolderRelative(user)) + " is not empty";
+    error = "The data folder " + WirePath(UserFolderRelative(user)) + " is not empty";
     return false;
   }
   fs::create_directories(fs::path(staging).parent_path(), ec);
@@ -245,10 +241,10 @@ bool ImportPackage(Session& session, const std::string& folder, const std::strin
     if (!fs::copy_file(fs::path(folder) / "Data" / entry.name, target,
                        fs::copy_options::overwrite_existing, ec)) {
       fs::remove_all(staging, ec);
-      error = "Cannot copy " + ClientPathText(entry.name) + ": " + ec.message();
+      error = "Cannot copy " + WirePath(entry.name) + ": " + ec.message();
       return false;
     }
-    if (!progress(1, ClientPathText(entry.name), static_cast<unsigned long>(entry.size))) {
+    if (!progress(1, WirePath(entry.name), static_cast<unsigned long>(entry.size))) {
       fs::remove_all(staging, ec);
       error = "The client has gone";
       return false;

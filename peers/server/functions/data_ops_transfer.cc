@@ -16,10 +16,10 @@
 #include <ctime>
 #include <filesystem>
 
+#include "peers/server/client_paths.h"
 #include "peers/server/dispatch.h"
 #include "peers/server/functions/data_ops_long.h"
 #include "peers/server/functions/data_ops_package.h"
-#include "peers/server/functions/data_ops_paths.h"
 #include "peers/server/functions/data_ops_peer_client.h"
 #include "peers/server/functions/discovery.h"
 #include "peers/server/functions/settings_admin_log.h"

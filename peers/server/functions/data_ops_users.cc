@@ -5,7 +5,7 @@
 #include <set>
 #include <system_error>
 
-#include "peers/server/functions/data_ops_paths.h"
+#include "peers/server/client_paths.h"
 #include "peers/server/server.h"
 
 namespace qorv::server {

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "peers/server/data_paths.h"
+#include "peers/server/client_paths.h"
 #include "peers/server/directory.h"
 #include "peers/server/dispatch.h"
 #include "peers/server/message_log.h"
@@ -265,7 +265,7 @@ std::vector<std::string> ReadClients(const std::string& path, std::string& error
 // (0 never: a refused request fails).
 QORV_SERVER_FUNCTION("nqsACIManageSend", kLoggedIn) {
   if (!args.Has(22)) return Fail(args.CountError(22));
-  std::optional<std::string> list = SafeRelativeName(args.Text(0));
+  std::optional<std::string> list = TransferPath(session.server().files_dir(), args.Text(0));
   if (!list) return Fail("Invalid client list name: " + args.Text(0));
   std::string configuration = ConfigurationName(args.Text(2));
   const std::string& organization = args.Text(3);
@@ -280,7 +280,7 @@ QORV_SERVER_FUNCTION("nqsACIManageSend", kLoggedIn) {
     }
   }
   std::string error;
-  request.clients = ReadClients(session.server().files_dir() + "/" + *list, error);
+  request.clients = ReadClients(*list, error);
   if (request.clients.empty()) return Fail(error + ": " + args.Text(0));
   auto& deployments = session.server().Slot<Deployments>();
   std::string packages = session.server().data_dir() + "/Packages";

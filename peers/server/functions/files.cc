@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "peers/server/data_paths.h"
+#include "peers/server/client_paths.h"
 #include "peers/server/dispatch.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
@@ -17,16 +17,7 @@ namespace {
 // the data folder, given relative or as the server's own path of it.
 std::optional<std::string> DownloadFolder(Server& server, const std::string& folder) {
   if (folder == "-" || folder.empty()) return server.files_dir();
-  std::string local = folder;
-  for (char& c : local) {
-    if (c == '\\') c = '/';
-  }
-  std::string data = server.data_dir() + "/";
-  if (local + "/" == data) return server.data_dir();
-  if (local.starts_with(data)) local = local.substr(data.size());
-  std::optional<std::string> relative = SafeRelativeName(local);
-  if (!relative) return std::nullopt;
-  return server.data_dir() + "/" + *relative;
+  return ConfinedPath(server.data_dir(), folder);
 }
 
 }  // namespace
@@ -34,30 +25,30 @@ std::optional<std::string> DownloadFolder(Server& server, const std::string& fol
 // "nqrReceiveFileFromServer~~destination~~name~~size~~crc": the client uploads.
 QORV_SERVER_FUNCTION("nqrReceiveFileFromServer", kLoggedIn) {
   if (!args.Has(4)) return Fail(args.CountError(4));
-  std::optional<std::string> name = SafeRelativeName(args.Text(1));
-  if (!name) return Fail("Invalid file name: " + args.Text(1));
+  std::optional<std::string> path = TransferPath(session.server().files_dir(), args.Text(1));
+  if (!path) return Fail("Invalid file name: " + args.Text(1));
   // The size travels as an unsigned 32-bit number; its negation means "do not
   // replace an existing file".
   auto size = static_cast<int32_t>(static_cast<uint32_t>(args.ULong(2)));
   auto crc = static_cast<uint32_t>(args.ULong(3));
   std::string error;
-  session.ReceiveUpload(session.server().files_dir() + "/" + *name, size, crc, error);
+  session.ReceiveUpload(*path, size, crc, error);
   return Reply::Sent();
 }
 
 // "nqrSendFileToClient~~name~~folder": the client downloads.
 QORV_SERVER_FUNCTION("nqrSendFileToClient", kLoggedIn) {
   if (!args.Has(2)) return Fail(args.CountError(2));
-  std::optional<std::string> name = SafeRelativeName(args.Text(0));
   std::optional<std::string> folder = DownloadFolder(session.server(), args.Text(1));
-  if (!name || !folder) return Fail("Invalid file name: " + args.Text(0));
+  std::optional<std::string> path;
+  if (folder) path = TransferPath(*folder, args.Text(0));
+  if (!path) return Fail("Invalid file name: " + args.Text(0));
   // The store itself (with the administrators' password hashes) is never handed out.
-  std::string path = *folder + "/" + *name;
-  if (strncasecmp(path.c_str(), session.server().store().path().c_str(),
+  if (strncasecmp(path->c_str(), session.server().store().path().c_str(),
                   session.server().store().path().size()) == 0) {
     return Fail("File not found");
   }
-  session.SendDownload(*folder + "/" + *name);
+  session.SendDownload(*path);
   return Reply::Sent();
 }
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "peers/server/client_paths.h"
 #include "peers/server/dispatch.h"
-#include "peers/server/functions/data_ops_paths.h"
 #include "peers/server/functions/data_ops_users.h"
 #include "peers/server/functions/logs_wire_text.h"
 #include "peers/server/server.h"

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
+#include "peers/server/client_paths.h"
 #include "peers/server/dispatch.h"
-#include "peers/server/functions/data_ops_paths.h"
 #include "peers/server/functions/data_ops_users.h"
 #include "peers/server/functions/logs_wire_text.h"
 #include "peers/server/session.h"
@@ -39,7 +39,7 @@ QORV_SERVER_FUNCTION("nqsGetNextDataFolders", kLoggedIn) {
   std::string entries;
   int count = 0;
   for (; it != users.end() && count < wanted; ++it, ++count) {
-    internal::AppendField(entries, WireText(ClientPathText(UserFolderRelative(*it))));
+    internal::AppendField(entries, WireText(WirePath(UserFolderRelative(*it))));
     cursor.last_user = it->name;
   }
   bool more = it != users.end();

@@ -18,9 +18,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "peers/server/client_paths.h"
 #include "peers/server/dispatch.h"
 #include "peers/server/functions/data_ops_long.h"
-#include "peers/server/functions/data_ops_paths.h"
 #include "peers/server/functions/data_ops_users.h"
 #include "peers/server/functions/settings_admin_log.h"
 #include "peers/server/server.h"
@@ -210,12 +210,12 @@ QORV_SERVER_FUNCTION("nqsRestore", kLoggedIn) {
         std::vector<std::string> log = {"Restore " + request + " of user " + user->name + " by " +
                                             session.admin() + " started " +
                                             Stamp("%Y-%m-%d %H:%M:%S"),
-                                        "Destination: " + ClientPathText(destinationText)};
+                                        "Destination: " + WirePath(destinationText)};
         int restored = 0, kept = 0;
         for (const Candidate& file : files) {
           fs::path target = fs::path(*destination) / file.relative;
-          std::string shown = ClientPathText(
-              fs::path(target).lexically_relative(server.data_dir()).generic_string());
+          std::string shown =
+              WirePath(fs::path(target).lexically_relative(server.data_dir()).generic_string());
           if (!IsInsideFolder(server.data_dir(), target.string())) {
             error = RefusedPathText(shown);
             return false;
@@ -249,7 +249,7 @@ QORV_SERVER_FUNCTION("nqsRestore", kLoggedIn) {
           }
           ++restored;
           log.push_back("Restored " + shown);
-          if (!progress(1, ClientPathText(file.relative), static_cast<unsigned long>(file.size))) {
+          if (!progress(1, WirePath(file.relative), static_cast<unsigned long>(file.size))) {
             return false;
           }
         }

@@ -3,7 +3,7 @@
 // switch ("nqsFreeze" stops, "nqsUnFreeze" starts).
 #include <string>
 
-#include "peers/server/data_paths.h"
+#include "peers/server/client_paths.h"
 #include "peers/server/directory.h"
 #include "peers/server/dispatch.h"
 #include "peers/server/message_log.h"

@@ -2,7 +2,7 @@
 //   "nqsSetDefaultConfigName~~name" answers the server's path of the new default
 //   "nqsGetNextConfigFileName" answers a free configuration file name and its number
 //   "nqsGetNameOfUserDB~~user" answers the path of the user's database file
-#include "peers/server/data_paths.h"
+#include "peers/server/client_paths.h"
 #include "peers/server/directory.h"
 #include "peers/server/dispatch.h"
 #include "peers/server/functions/data_ops_users.h"

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "peers/server/client_paths.h"
 #include "peers/server/dispatch.h"
-#include "peers/server/functions/data_ops_paths.h"
 #include "peers/server/functions/settings_admin_log.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
@@ -91,7 +91,7 @@ QORV_SERVER_FUNCTION("nqsUpdateWatchPath", kLoggedIn) {
     if (path.empty()) return Fail("folder.ini: Path" + std::to_string(i) + " is missing");
     std::optional<std::string> local = ConfinedPath(server.data_dir(), path);
     if (!local || NormaliseClientPath(path)->empty()) return Fail(RefusedPathText(path));
-    entries.push_back({ClientPathText(*NormaliseClientPath(path)), 1, 0, 0, 0});
+    entries.push_back({WirePath(*NormaliseClientPath(path)), 1, 0, 0, 0});
     std::error_code ec;
     std::filesystem::create_directories(*local, ec);
     if (ec) return Fail("Cannot create the watched folder " + path + ": " + ec.message());

@@ -21,9 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "peers/server/data_paths.h"
+#include "peers/server/client_paths.h"
 #include "peers/server/dispatch.h"
-#include "peers/server/functions/data_ops_paths.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
 
@@ -169,7 +168,7 @@ QORV_SERVER_FUNCTION("nqsGetFolderPath", kLoggedIn) {
   if (!folder) return Fail(RefusedPathText(args.Text(0)));
   std::error_code ec;
   if (!fs::is_directory(*folder, ec)) return Fail("The folder " + args.Text(0) + " does not exist");
-  return Ok(ClientPathText(*NormaliseClientPath(args.Text(0))));
+  return Ok(WirePath(*NormaliseClientPath(args.Text(0))));
 }
 
 // The DNS domain of this computer (the NIS domain first, then the part of the host's

@@ -118,6 +118,30 @@ TEST_F(FilesTest, NamesNeverLeaveTheDataFolder) {
             "0~~File not found");
 }
 
+// Transferred names follow the rule of every other call: relative to the folder (the
+// one leading "\" of the clients' "\My.aci" form aside), and no link out of it.
+TEST_F(FilesTest, AbsoluteNamesAndLinksOutAreRefusedForTransfers) {
+  const std::string outside = server_.data_dir() + "/../outside";
+  std::filesystem::create_directories(outside);
+  std::filesystem::create_directory_symlink(outside, server_.data_dir() + "/Files/out");
+  for (const char* name :
+       {"/evil.txt", "\\\\srv\\share\\evil.txt", "//evil.txt", "out\\evil.txt", "out/evil.txt"}) {
+    EXPECT_EQ(Announce(name, "x"), std::string("0~~Invalid file name: ") + name);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(outside));
+  {
+    std::ofstream secret(outside + "/secret.txt");
+    secret << "secret";
+  }
+  for (const char* fields : {"out\\secret.txt~~-", "secret.txt~~Files\\out", "/etc/passwd~~-"}) {
+    EXPECT_EQ(client_.Call("nqrSendFileToClient", fields).substr(0, 3), "0~~") << fields;
+  }
+  // The clients' form of a name at the top of the folder.
+  ASSERT_EQ(Announce("\\My.aci", "list"), "1");
+  EXPECT_EQ(Send("list"), "1");
+  EXPECT_EQ(ReadFile(server_.data_dir() + "/Files/My.aci"), "list");
+}
+
 TEST_F(FilesTest, DownloadWithRetransmission) {
   std::string data = "folder settings\r\n";
   {

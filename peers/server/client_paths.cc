@@ -1,4 +1,4 @@
-#include "peers/server/functions/data_ops_paths.h"
+#include "peers/server/client_paths.h"
 
 #include <filesystem>
 #include <system_error>
@@ -29,6 +29,20 @@ std::optional<std::string> NormaliseClientPath(std::string_view clientPath) {
     start = end + 1;
   }
   return out;
+}
+
+std::optional<std::string> PathBelow(const std::string& folder, std::string_view clientPath) {
+  std::optional<std::string> relative = NormaliseClientPath(clientPath);
+  if (!relative || relative->empty()) return std::nullopt;
+  std::string path = folder + "/" + *relative;
+  // A link planted inside the folder must not lead out of it.
+  if (!IsInsideFolder(folder, path)) return std::nullopt;
+  return path;
+}
+
+std::optional<std::string> TransferPath(const std::string& folder, std::string_view clientName) {
+  if (clientName.starts_with('\\')) clientName.remove_prefix(1);
+  return PathBelow(folder, clientName);
 }
 
 std::optional<std::string> ConfinedPath(const std::string& dataFolder,
@@ -71,8 +85,8 @@ bool IsInsideFolder(const std::string& dataFolder, const std::string& path) {
          resolvedText[rootText.size()] == '/';
 }
 
-std::string ClientPathText(std::string_view relative) {
-  std::string out(relative);
+std::string WirePath(std::string_view path) {
+  std::string out(path);
   for (char& c : out) {
     if (c == '/') c = '\\';
   }
@@ -82,6 +96,14 @@ std::string ClientPathText(std::string_view relative) {
 std::string RefusedPathText(std::string_view clientPath) {
   return "The path " + std::string(clientPath) +
          " is not allowed: names must lie inside the server's data folder";
+}
+
+bool CreateParentFolders(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash == 0) return true;
+  std::error_code ignored;
+  fs::create_directories(path.substr(0, slash), ignored);
+  return fs::is_directory(path.substr(0, slash), ignored);
 }
 
 }  // namespace qorv::server
