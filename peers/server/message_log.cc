@@ -3,6 +3,8 @@
 #include <ctime>
 #include <string>
 
+#include "peers/server/directory.h"
+#include "peers/server/session.h"
 #include "peers/server/store.h"
 
 namespace qorv::server {
@@ -17,6 +19,15 @@ void AppendMessage(Transaction& tx, MessageType type, std::string_view source,
   tx.Exec("INSERT INTO messagelog(type, time, source, description, extended) VALUES(?,?,?,?,?)",
           static_cast<int>(type), stamp, source, description, extended);
   tx.Event("new_messagelog_entry");
+}
+
+void LogAdminChange(Transaction& tx, Session& session, const std::string& text) {
+  AppendMessage(tx, MessageType::kInformation, ChangeSource(session), text);
+}
+
+void LogAdminProblem(Transaction& tx, Session& session, int type, const std::string& text) {
+  AppendMessage(tx, type == 1 ? MessageType::kWarning : MessageType::kError, ChangeSource(session),
+                text);
 }
 
 }  // namespace qorv::server

@@ -24,7 +24,7 @@
 #include "peers/server/client_paths.h"
 #include "peers/server/dispatch.h"
 #include "peers/server/functions/client_config_state.h"
-#include "peers/server/functions/data_ops_users.h"
+#include "peers/server/users_table.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
 #include "peers/server/store.h"

@@ -8,7 +8,7 @@
 #include "peers/server/client_paths.h"
 #include "peers/server/directory.h"
 #include "peers/server/dispatch.h"
-#include "peers/server/functions/settings_admin_log.h"
+#include "peers/server/message_log.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
 #include "platform/side_file.h"

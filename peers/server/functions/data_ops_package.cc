@@ -9,7 +9,7 @@
 
 #include "peers/server/client_paths.h"
 #include "peers/server/directory.h"
-#include "peers/server/functions/settings_admin_log.h"
+#include "peers/server/message_log.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
 #include "platform/profile.h"
@@ -276,14 +276,9 @@ bool ImportPackage(Session& session, const std::string& folder, const std::strin
     }
     unsigned long id = std::stoul(GetSetting(tx, "NextUserID", "1000"));
     SetSetting(tx, "NextUserID", std::to_string(id + 1));
-    tx.Exec(
-        "INSERT INTO users(name, user_id, password, configuration, text4, text5, int6, int7,"
-        " int8, unsigned8, unsigned9, int9, flags, active, protected, org_id, created)"
-        " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-        user.name, static_cast<int64_t>(id), user.password, user.configuration, user.text4,
-        user.text5, user.int6, user.int7, user.int8, user.unsigned8, user.unsigned9, user.int9,
-        user.flags, user.active, user.protected_flag, *org,
-        static_cast<int64_t>(CurrentDosDateTime()));
+    user.user_id = static_cast<int64_t>(id);
+    user.org_id = *org;
+    InsertUser(tx, user);
     LogAdminChange(tx, session,
                    "User " + user.name + " imported into " + user.organization + " (" +
                        std::to_string(entries.size()) + " files)");

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "peers/server/functions/data_ops_users.h"
+#include "peers/server/users_table.h"
 
 namespace qorv::server {
 

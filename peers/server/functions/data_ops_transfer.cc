@@ -22,7 +22,7 @@
 #include "peers/server/functions/data_ops_package.h"
 #include "peers/server/functions/data_ops_peer_client.h"
 #include "peers/server/functions/discovery.h"
-#include "peers/server/functions/settings_admin_log.h"
+#include "peers/server/message_log.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
 #include "transport/codec/scrambler.h"

@@ -8,7 +8,7 @@
 
 #include "peers/server/client_paths.h"
 #include "peers/server/dispatch.h"
-#include "peers/server/functions/data_ops_users.h"
+#include "peers/server/users_table.h"
 #include "peers/server/functions/logs_wire_text.h"
 #include "peers/server/session.h"
 

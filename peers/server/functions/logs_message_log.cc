@@ -5,7 +5,7 @@
 
 #include "peers/server/dispatch.h"
 #include "peers/server/functions/logs_wire_text.h"
-#include "peers/server/functions/settings_admin_log.h"
+#include "peers/server/message_log.h"
 #include "peers/server/session.h"
 #include "peers/server/store.h"
 

@@ -17,7 +17,7 @@
 #include <map>
 
 #include "peers/server/dispatch.h"
-#include "peers/server/functions/data_ops_users.h"
+#include "peers/server/users_table.h"
 #include "peers/server/functions/logs_activity.h"
 #include "peers/server/functions/reports_xml.h"
 #include "peers/server/server.h"

@@ -5,8 +5,8 @@
 #include "peers/server/client_paths.h"
 #include "peers/server/directory.h"
 #include "peers/server/dispatch.h"
-#include "peers/server/functions/data_ops_users.h"
-#include "peers/server/functions/settings_admin_log.h"
+#include "peers/server/users_table.h"
+#include "peers/server/message_log.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "peers/server/dispatch.h"
-#include "peers/server/functions/settings_admin_log.h"
+#include "peers/server/message_log.h"
 #include "peers/server/session.h"
 #include "transport/codec/argument_cursor.h"
 #include "transport/codec/scrambler.h"

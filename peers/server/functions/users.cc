@@ -7,7 +7,7 @@
 
 #include "peers/server/directory.h"
 #include "peers/server/dispatch.h"
-#include "peers/server/functions/data_ops_users.h"
+#include "peers/server/users_table.h"
 #include "peers/server/message_log.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
@@ -96,12 +96,19 @@ QORV_SERVER_FUNCTION("nqsAddNewUser", kLoggedIn) {
   }
   std::optional<int64_t> org = FindOrganization(tx, organization);
   if (!org) return Fail("The organization " + organization + " does not exist");
-  tx.Exec(
-      "INSERT INTO users(name, user_id, password, configuration, text4, int6, int7, "
-      "unsigned8, int9, flags, org_id, created) VALUES(?,?,?,?,?,?,?,?,?,?,?,?)",
-      name, args.ULong(4), codec::ScrambleToHex(args.Text(1)), configuration, args.Text(3),
-      args.Int(5), args.Int(6), args.ULong(7), args.Int(8), args.Has(11) ? args.ULong(10) : 0UL,
-      *org, CurrentDosDateTime());
+  UserRecord user;
+  user.name = name;
+  user.user_id = static_cast<int64_t>(args.ULong(4));
+  user.password = codec::ScrambleToHex(args.Text(1));
+  user.configuration = configuration;
+  user.text4 = args.Text(3);
+  user.int6 = args.Int(5);
+  user.int7 = args.Int(6);
+  user.unsigned8 = static_cast<int64_t>(args.ULong(7));
+  user.int9 = args.Int(8);
+  user.flags = args.Has(11) ? static_cast<int64_t>(args.ULong(10)) : 0;
+  user.org_id = *org;
+  InsertUser(tx, user);
   Changed(tx, session, "user_created", name, "User " + name + " added to " + organization);
   tx.Commit();
   return Ok();

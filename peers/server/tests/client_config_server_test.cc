@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "peers/server/functions/data_ops_users.h"
+#include "peers/server/users_table.h"
 #include "peers/server/store.h"
 #include "peers/server/tests/server_test_support.h"
 

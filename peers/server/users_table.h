@@ -1,5 +1,5 @@
-// The users as the data operations see them: their stored record and the folder
-// their data lives in, inside the data folder.
+// The users table as the whole server sees it: a user's stored record, its insert,
+// and the folder the user's data lives in, inside the data folder.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,11 @@ struct UserRecord {
   int64_t org_id = 1;
   std::string organization;
 };
+
+// Inserts `user` (its id, data path and organization name aside: the row gets a new
+// id, an empty data path and the organization `org_id`), created now. The caller has
+// checked that the name is free and the configuration and organization exist.
+void InsertUser(Transaction& tx, const UserRecord& user);
 
 // The user called `name` (compared without regard to case), or nullopt.
 std::optional<UserRecord> LoadUser(Transaction& tx, const std::string& name);

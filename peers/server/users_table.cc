@@ -1,4 +1,4 @@
-#include "peers/server/functions/data_ops_users.h"
+#include "peers/server/users_table.h"
 
 #include <ctime>
 #include <filesystem>
@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "peers/server/client_paths.h"
+#include "peers/server/directory.h"
 #include "peers/server/server.h"
 
 namespace qorv::server {
@@ -55,6 +56,16 @@ void AddOrganization(Transaction& tx, int64_t org, std::set<int64_t>& seen,
 }
 
 }  // namespace
+
+void InsertUser(Transaction& tx, const UserRecord& user) {
+  tx.Exec(
+      "INSERT INTO users(name, user_id, password, configuration, text4, text5, int6, int7,"
+      " int8, unsigned8, unsigned9, int9, flags, active, protected, org_id, created)"
+      " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+      user.name, user.user_id, user.password, user.configuration, user.text4, user.text5,
+      user.int6, user.int7, user.int8, user.unsigned8, user.unsigned9, user.int9, user.flags,
+      user.active, user.protected_flag, user.org_id, static_cast<int64_t>(CurrentDosDateTime()));
+}
 
 std::optional<UserRecord> LoadUser(Transaction& tx, const std::string& name) {
   Statement s = tx.Prepare(std::string(kSelectUser) + " WHERE u.name = ? COLLATE NOCASE");
