@@ -9,8 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "peers/server/activities.h"
 #include "peers/server/connection.h"
-#include "peers/server/functions/logs_activity.h"
 #include "peers/server/request.h"
 #include "peers/server/session.h"
 

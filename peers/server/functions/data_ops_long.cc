@@ -1,9 +1,9 @@
 #include "peers/server/functions/data_ops_long.h"
 
-#include "peers/server/functions/data_ops_peer_client.h"
-#include "peers/server/functions/logs_activity.h"
-#include "peers/server/functions/logs_wire_text.h"
+#include "peers/server/activities.h"
+#include "peers/server/peer_client.h"
 #include "peers/server/session.h"
+#include "peers/server/wire_text.h"
 #include "transport/codec/argument_cursor.h"
 
 namespace qorv::server {

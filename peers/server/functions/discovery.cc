@@ -6,9 +6,9 @@
 #include <ctime>
 
 #include "peers/server/dispatch.h"
-#include "peers/server/functions/logs_wire_text.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
+#include "peers/server/wire_text.h"
 #include "platform/paths.h"
 
 namespace qorv::server {

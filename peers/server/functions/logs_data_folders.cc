@@ -8,9 +8,9 @@
 
 #include "peers/server/client_paths.h"
 #include "peers/server/dispatch.h"
-#include "peers/server/users_table.h"
-#include "peers/server/functions/logs_wire_text.h"
 #include "peers/server/session.h"
+#include "peers/server/users_table.h"
+#include "peers/server/wire_text.h"
 
 namespace qorv::server {
 namespace {

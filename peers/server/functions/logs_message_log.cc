@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "peers/server/dispatch.h"
-#include "peers/server/functions/logs_wire_text.h"
 #include "peers/server/message_log.h"
 #include "peers/server/session.h"
 #include "peers/server/store.h"
+#include "peers/server/wire_text.h"
 
 namespace qorv::server {
 namespace {

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "peers/server/dispatch.h"
-#include "peers/server/functions/logs_wire_text.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
 #include "peers/server/store.h"
+#include "peers/server/wire_text.h"
 
 namespace qorv::server {
 namespace {

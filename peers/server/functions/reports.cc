@@ -16,12 +16,12 @@
 #include <functional>
 #include <map>
 
+#include "peers/server/activities.h"
 #include "peers/server/dispatch.h"
-#include "peers/server/users_table.h"
-#include "peers/server/functions/logs_activity.h"
 #include "peers/server/functions/reports_xml.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
+#include "peers/server/users_table.h"
 #include "platform/paths.h"
 
 namespace qorv::server {

@@ -1,4 +1,4 @@
-#include "peers/server/functions/logs_activity.h"
+#include "peers/server/activities.h"
 
 #include <ctime>
 

@@ -1,4 +1,4 @@
-#include "peers/server/functions/data_ops_peer_client.h"
+#include "peers/server/peer_client.h"
 
 #include <netdb.h>
 #include <netinet/in.h>
