@@ -5,15 +5,16 @@
 namespace {
 
 TEST(DosDateTimeTest, PacksFieldsIntoTheirBits) {
-  common::DosDateTime v{2006, 12, 24, 15, 30, 58};
-  uint32_t packed = common::PackDosDateTime(v);
-  EXPECT_EQ(packed >> 25, 26u);
-  EXPECT_EQ((packed >> 21) & 15, 12u);
-  EXPECT_EQ((packed >> 16) & 31, 24u);
-  EXPECT_EQ((packed >> 11) & 31, 15u);
-  EXPECT_EQ((packed >> 5) & 63, 30u);
-  EXPECT_EQ(packed & 31, 29u);
-  EXPECT_EQ(common::PackDosDateTime({1980, 1, 1, 0, 0, 0}), 0x00210000u);
+  struct Case {
+    common::DosDateTime in;
+    uint32_t packed;
+  } cases[] = {
+      {{1980, 1, 1, 0, 0, 0}, 0x00210000u},
+      // Date word 0x3598: 26 (2006), 12, 24; time word 0x7BDD: 15, 30, 29 (58 seconds).
+      {{2006, 12, 24, 15, 30, 58}, 0x35987BDDu},
+      {{2107, 12, 31, 23, 59, 58}, 0xFF9FBF7Du},
+  };
+  for (const Case& c : cases) EXPECT_EQ(common::PackDosDateTime(c.in), c.packed) << c.in.year;
 }
 
 TEST(DosDateTimeTest, RoundTripsAndHalvesSeconds) {
