@@ -31,8 +31,7 @@ TEST(ServerConcurrency, SixtyFourClientsAddUsersAtOnce) {
       for (int j = 0; j < kUsersEach; ++j) {
         std::string id = Fields(client.Call("nqsGetNewUserID"))[1];
         std::string name = "user" + std::to_string(i) + "_" + std::to_string(j);
-        if (client.Call("nqsAddNewUser", name + "~~pw~~Default~~~~" + id +
-                                             "~~1~~0~~0~~0~~My Organization~~1024") != "1") {
+        if (client.AddUser(name, "My Organization", std::stoi(id)) != "1") {
           ++failures;
         }
       }

@@ -43,10 +43,7 @@ class ConcurrentDataOpsTest : public ::testing::Test {
       ASSERT_EQ(client->Login(), "1");
     }
     for (const char* user : {"alice", "bob"}) {
-      ASSERT_EQ(
-          a_.Call("nqsAddNewUser",
-                  std::string(user) + "~~pw~~Default~~~~17~~1~~0~~0~~0~~My Organization~~1024"),
-          "1");
+      ASSERT_EQ(a_.AddUser(user), "1");
     }
     data_ = server_.data_dir();
     WriteFile(data_ / "Users/alice/docs/a.txt", "alpha");

@@ -23,9 +23,7 @@ class FilesOpsTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(client_.Connect(server_.port()));
     ASSERT_EQ(client_.Login(), "1");
-    ASSERT_EQ(client_.Call("nqsAddNewUser",
-                           "alice~~pw~~Default~~~~17~~1~~0~~0~~0~~My Organization~~1024"),
-              "1");
+    ASSERT_EQ(client_.AddUser("alice"), "1");
     data_ = server_.data_dir();
     outside_ = fs::path(data_).parent_path() / "outside";
     WriteFile(outside_ / "canary.txt", "keep me");
@@ -141,9 +139,7 @@ TEST_F(FilesOpsTest, RenamedUserKeepsItsData) {
   EXPECT_EQ(Follow(client_), "quit");
   EXPECT_EQ(ReadFile(data_ / "Out/alicia/docs/a.txt"), "alpha");
 
-  ASSERT_EQ(
-      client_.Call("nqsAddNewUser", "alice~~pw~~Default~~~~18~~1~~0~~0~~0~~My Organization~~1024"),
-      "1");
+  ASSERT_EQ(client_.AddUser("alice", "My Organization", 18), "1");
   ASSERT_EQ(client_.Call("nqsExportData", "alice~~Out\\alice"), "1");
   EXPECT_EQ(Follow(client_), "quit");
   EXPECT_FALSE(fs::exists(data_ / "Out/alice/docs"));
@@ -165,18 +161,17 @@ TEST_F(FilesOpsTest, DeletedUsersDataIsKeptButNotHandedOn) {
     }
     return found;
   };
-  const std::string add = "~~pw~~Default~~~~17~~1~~0~~0~~0~~My Organization~~1024";
   ASSERT_EQ(client_.Call("nqsDeleteUser", "alice"), "1");
   ASSERT_EQ(aside("alice").size(), 1u);
   EXPECT_EQ(ReadFile(data_ / "Users" / aside("alice")[0] / "docs/a.txt"), "alpha");
-  ASSERT_EQ(client_.Call("nqsAddNewUser", "alice" + add), "1");
+  ASSERT_EQ(client_.AddUser("alice"), "1");
   ASSERT_EQ(client_.Call("nqsExportData", "alice~~Out\\alice"), "1");
   EXPECT_EQ(Follow(client_), "quit");
   EXPECT_FALSE(fs::exists(data_ / "Out/alice/docs"));
 
   // All users at once, a second time for alice: each deletion keeps its own folder.
   WriteFile(data_ / "Users/alice/new.txt", "new");
-  ASSERT_EQ(client_.Call("nqsAddNewUser", "bob" + add), "1");
+  ASSERT_EQ(client_.AddUser("bob"), "1");
   WriteFile(data_ / "Users/bob/b.txt", "bob");
   ASSERT_EQ(client_.Call("nqsDeleteAllUsers"), "1");
   EXPECT_EQ(aside("alice").size(), 2u);

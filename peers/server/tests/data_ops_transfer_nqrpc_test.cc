@@ -40,9 +40,7 @@ class TransferTest : public ::testing::Test {
       ASSERT_EQ(clients_.back()->Login(), "1");
     }
     ASSERT_EQ(Source().Call("nqsAddNewOrganization", "Sales~~My Organization"), "1");
-    ASSERT_EQ(
-        Source().Call("nqsAddNewUser", "alice~~pw-alice~~Default~~~~17~~1~~0~~0~~0~~Sales~~1024"),
-        "1");
+    ASSERT_EQ(Source().AddUser("alice", "Sales", 17, "pw-alice"), "1");
     WriteFile(source_.data_dir() + "/Users/alice/docs/a.txt", "alpha");
     WriteFile(source_.data_dir() + "/Users/alice/docs/deep/b.bin", std::string(100000, 'b'));
     g_progress = &progress_;

@@ -10,8 +10,6 @@
 namespace qorv::server::testing {
 namespace {
 
-const char kAlice[] = "alice~~pw~~Default~~~~17~~1~~0~~0~~0~~My Organization~~1024";
-
 class DirectoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -46,13 +44,10 @@ TEST_F(DirectoryTest, AddUserTheWayTheCommandLineDoes) {
 }
 
 TEST_F(DirectoryTest, DuplicateUserIsRefusedWithTheCodeThatPreventsTheUndo) {
-  ASSERT_EQ(client_.Call("nqsAddNewUser", kAlice), "1");
-  std::string reply = client_.Call("nqsAddNewUser", kAlice);
+  ASSERT_EQ(client_.AddUser("alice"), "1");
+  std::string reply = client_.AddUser("alice");
   EXPECT_TRUE(reply.starts_with("0~~[60025]")) << reply;
-  EXPECT_EQ(
-      client_.Call("nqsAddNewUser", "ALICE~~pw~~Default~~~~17~~1~~0~~0~~0~~My Organization~~1024")
-          .substr(0, 10),
-      "0~~[60025]");
+  EXPECT_EQ(client_.AddUser("ALICE").substr(0, 10), "0~~[60025]");
 }
 
 TEST_F(DirectoryTest, AddUserChecksItsReferences) {
@@ -75,7 +70,7 @@ TEST_F(DirectoryTest, AddUserChecksItsReferences) {
 }
 
 TEST_F(DirectoryTest, SetUserInfoTakesTheScrambledPassword) {
-  ASSERT_EQ(client_.Call("nqsAddNewUser", kAlice), "1");
+  ASSERT_EQ(client_.AddUser("alice"), "1");
   std::string hex = codec::ScrambleToHex("newpw");
   EXPECT_EQ(client_.Call("nqsSetUserInfo", "alice~~" + hex + "~~Default~~C:\\data~~~~17~~1~~0~~0"),
             "1");
@@ -91,10 +86,8 @@ TEST_F(DirectoryTest, SetUserInfoTakesTheScrambledPassword) {
 }
 
 TEST_F(DirectoryTest, FlagsAndCounts) {
-  ASSERT_EQ(client_.Call("nqsAddNewUser", kAlice), "1");
-  ASSERT_EQ(
-      client_.Call("nqsAddNewUser", "bob~~pw~~Default~~~~18~~1~~0~~0~~0~~My Organization~~1024"),
-      "1");
+  ASSERT_EQ(client_.AddUser("alice"), "1");
+  ASSERT_EQ(client_.AddUser("bob", "My Organization", 18), "1");
   EXPECT_EQ(client_.Call("nqsGetNUsers"), "1~~2~~2~~0");
   EXPECT_EQ(client_.Call("nqsSetActive", "alice~~0"), "1");
   EXPECT_EQ(client_.Call("nqsSetProtected", "bob~~1"), "1");
@@ -113,7 +106,7 @@ TEST_F(DirectoryTest, OrganizationTree) {
             "0~~The organization East already exists");
   EXPECT_EQ(client_.Call("nqsAddNewOrganization", "West~~Nowhere"),
             "0~~The organization Nowhere does not exist");
-  ASSERT_EQ(client_.Call("nqsAddNewUser", kAlice), "1");
+  ASSERT_EQ(client_.AddUser("alice"), "1");
   EXPECT_EQ(client_.Call("nqsMoveNode", "alice~~East"), "1");
   EXPECT_EQ(client_.Call("nqsGetTreeList", "0"),
             "1~~My Organization~~1~~Sales~~17~~East~~33~~alice~~50");
@@ -139,8 +132,7 @@ TEST_F(DirectoryTest, OrganizationTree) {
 
 TEST_F(DirectoryTest, ChangesSurviveARestart) {
   ASSERT_EQ(client_.Call("nqsAddNewOrganization", "Sales~~My Organization"), "1");
-  ASSERT_EQ(client_.Call("nqsAddNewUser", "alice~~pw~~Default~~~~17~~1~~0~~0~~0~~Sales~~1024"),
-            "1");
+  ASSERT_EQ(client_.AddUser("alice", "Sales"), "1");
   std::string next_id = Fields(client_.Call("nqsGetNewUserID"))[1];
   client_.Close();
   server_.Restart();
@@ -186,7 +178,7 @@ TEST(ServerVersions, IntermediateAndNewestAnswerEveryField) {
     TestClient client(server.port());
     EXPECT_EQ(client.Call("nqrGetServerVersion"), std::string("1~~") + version);
     ASSERT_EQ(client.Login(), "1");
-    ASSERT_EQ(client.Call("nqsAddNewUser", kAlice), "1");
+    ASSERT_EQ(client.AddUser("alice"), "1");
     EXPECT_EQ(Fields(client.Call("nqsGetUserInfo", "alice")).size(), 17u) << version;
   }
 }

@@ -66,7 +66,7 @@ TEST(ServerEvents, ChangesReachAnotherConnection) {
   ASSERT_EQ(admin.Login(), "1");
   ASSERT_EQ(admin.Call("nqsAddNewOrganization", "Sales~~My Organization"), "1");
   EXPECT_EQ(ReadLines(fd, 2), "new_messagelog_entry\norganization_created\tSales\n");
-  ASSERT_EQ(admin.Call("nqsAddNewUser", "alice~~pw~~Default~~~~17~~1~~0~~0~~0~~Sales~~1024"), "1");
+  ASSERT_EQ(admin.AddUser("alice", "Sales"), "1");
   EXPECT_EQ(ReadLines(fd, 2), "new_messagelog_entry\nuser_created\talice\n");
   // A refused change announces nothing; the next accepted one comes next.
   ASSERT_NE(admin.Call("nqsDeleteUser", "nobody"), "1");

@@ -24,11 +24,7 @@ class LogsTest : public ::testing::Test {
     ASSERT_TRUE(client_.Connect(server_.port()));
     ASSERT_EQ(client_.Login(), "1");
   }
-  void AddUser(const std::string& name) {
-    ASSERT_EQ(client_.Call("nqsAddNewUser",
-                           name + "~~pw~~Default~~~~17~~1~~0~~0~~0~~My Organization~~1024"),
-              "1");
-  }
+  void AddUser(const std::string& name) { ASSERT_EQ(client_.AddUser(name), "1"); }
   // Appends `count` entries "entry <i>" straight into the store.
   void FillLog(int count) {
     Transaction tx(server_.server().store());

@@ -113,8 +113,7 @@ TEST(ServerProgram, AcknowledgedChangesSurviveAKill) {
     TestClient client(std::stoi(line.substr(29)));
     ASSERT_EQ(client.Login(), "1");
     ASSERT_EQ(client.Call("nqsAddNewOrganization", "Sales~~My Organization"), "1");
-    ASSERT_EQ(client.Call("nqsAddNewUser", "alice~~pw~~Default~~~~17~~1~~0~~0~~0~~Sales~~1024"),
-              "1");
+    ASSERT_EQ(client.AddUser("alice", "Sales"), "1");
     kill(server.pid, SIGKILL);  // no chance to close anything
     EXPECT_EQ(Wait(server), 128 + SIGKILL);
   }

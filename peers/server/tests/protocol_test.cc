@@ -94,9 +94,7 @@ TEST(ServerProtocol, DeleteAllUsersWithoutLoginFromLoopbackIsRecorded) {
   TestServer server;
   TestClient admin(server.port());
   ASSERT_EQ(admin.Login(), "1");
-  ASSERT_EQ(
-      admin.Call("nqsAddNewUser", "alice~~pw~~Default~~~~17~~1~~0~~0~~0~~My Organization~~1024"),
-      "1");
+  ASSERT_EQ(admin.AddUser("alice"), "1");
   TestClient anonymous(server.port());
   EXPECT_EQ(anonymous.Call("nqsDeleteAllUsers"), "1");
   EXPECT_EQ(admin.Call("nqsGetNUsers"), "1~~0~~0~~0");

@@ -100,9 +100,7 @@ class ReportsTest : public ::testing::Test {
     if (cd_) nqrDisconnect(cd_);
   }
   void AddUser(const std::string& name, const std::string& organization) {
-    ASSERT_EQ(client_.Call("nqsAddNewUser",
-                           name + "~~pw~~Default~~~~17~~1~~0~~0~~0~~" + organization + "~~1024"),
-              "1");
+    ASSERT_EQ(client_.AddUser(name, organization), "1");
   }
   // Runs a report as the stub does; "" with the reason in `error` when it failed.
   std::string Report(const std::string& fields, std::string& error) {

@@ -28,9 +28,7 @@ class RestoreTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(client_.Connect(server_.port()));
     ASSERT_EQ(client_.Login(), "1");
-    ASSERT_EQ(client_.Call("nqsAddNewUser",
-                           "alice~~pw~~Default~~~~17~~1~~0~~0~~0~~My Organization~~1024"),
-              "1");
+    ASSERT_EQ(client_.AddUser("alice"), "1");
     user_ = server_.data_dir() + "/Users/alice";
     WriteFile(user_ / "docs/a.txt", "A1");
     WriteFile(user_ / "docs/sub/b.txt", "B1");

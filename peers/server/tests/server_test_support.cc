@@ -138,6 +138,13 @@ std::string TestClient::Call(std::string_view function, std::string_view fields,
   return reply;
 }
 
+std::string TestClient::AddUser(std::string_view name, std::string_view organization, int id,
+                                std::string_view password) {
+  return Call("nqsAddNewUser", std::string(name) + "~~" + std::string(password) + "~~Default~~~~" +
+                                   std::to_string(id) + "~~1~~0~~0~~0~~" +
+                                   std::string(organization) + "~~1024");
+}
+
 std::string TestClient::Login(std::string_view user, std::string_view password) {
   std::string hex = codec::ScrambleToHex(password);
   std::string status = Call("nqrLogin", std::string(user) + "~~" + std::to_string(hex.size()));

@@ -65,6 +65,10 @@ class TestClient {
                    bool with_separator = false);
   // The login exchange; returns the login result frame ("1" or "0~~text").
   std::string Login(std::string_view user = "admin", std::string_view password = "secret");
+  // Adds the user `name` (configuration "Default", active, 1024 as its last field)
+  // through nqsAddNewUser; the reply body.
+  std::string AddUser(std::string_view name, std::string_view organization = "My Organization",
+                      int id = 17, std::string_view password = "pw");
 
   int fd() const { return fd_; }
 
