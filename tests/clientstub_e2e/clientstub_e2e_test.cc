@@ -8,11 +8,13 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "clientstub/nqclient.h"
 #include "tests/support/server_process.h"
+#include "tests/support/temp_prefix.h"
 
 namespace clientstub_e2e {
 namespace {
@@ -30,13 +32,9 @@ struct Version {
 class ClientE2E : public ::testing::TestWithParam<Version> {
  protected:
   void SetUp() override {
-    static const fs::path base = fs::temp_directory_path();
-    std::string pattern = (base / "nqclient_e2e_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    fs::create_directories(folder_ / "tmp");
-    setenv("QORV_PREFIX", folder_.c_str(), 1);
-    setenv("TMPDIR", (folder_ / "tmp").c_str(), 1);
+    prefix_.emplace("nqclient_e2e");
+    ASSERT_TRUE(prefix_->ok());
+    folder_ = prefix_->path();
     nqcStartClient(0);
     StartServer();
   }
@@ -47,8 +45,7 @@ class ClientE2E : public ::testing::TestWithParam<Version> {
     }
     server_.Stop();
     nqcStopClient();
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
+    prefix_.reset();
   }
 
   void StartServer() {
@@ -76,6 +73,7 @@ class ClientE2E : public ::testing::TestWithParam<Version> {
 
   Generation generation() const { return GetParam().generation; }
 
+  std::optional<qorv::testing::TempPrefix> prefix_;
   fs::path folder_;
   ServerProcess server_;
   std::vector<ConnectDescr*> connections_;

@@ -14,11 +14,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/support/scripted_peer.h"
+#include "tests/support/temp_prefix.h"
 #include "transport/codec/crc32.h"
 #include "transport/codec/scrambler.h"
 #include "transport/nqrpc.h"
@@ -96,19 +98,14 @@ struct Outcome {
 class ClientCutTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Taken once: each test points TMPDIR at its own folder, removed afterwards.
-    static const std::filesystem::path base = std::filesystem::temp_directory_path();
-    std::string pattern = (base / "qorv_cut_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    setenv("QORV_PREFIX", folder_.c_str(), 1);
-    setenv("TMPDIR", folder_.c_str(), 1);
+    prefix_.emplace("qorv_cut");
+    ASSERT_TRUE(prefix_->ok());
+    folder_ = prefix_->path().string();
     nqrpc::testing::SetNotifierWaitDivisor(100);
   }
   void TearDown() override {
     nqrpc::testing::SetNotifierWaitDivisor(1);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
+    prefix_.reset();
   }
 
   // Connects through a version exchange, runs `operation`, disconnects; checks that
@@ -160,6 +157,7 @@ class ClientCutTest : public ::testing::Test {
     }
   }
 
+  std::optional<qorv::testing::TempPrefix> prefix_;
   std::string folder_;
 };
 

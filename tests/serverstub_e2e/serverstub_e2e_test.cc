@@ -8,12 +8,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/paths.h"
 #include "serverstub/nqserver.h"
 #include "tests/support/server_process.h"
+#include "tests/support/temp_prefix.h"
 
 namespace serverstub_e2e {
 namespace {
@@ -24,13 +26,9 @@ using qorv_test::ServerProcess;
 class StubE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static const fs::path base = fs::temp_directory_path();  // before TMPDIR changes
-    std::string pattern = (base / "nqserver_e2e_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    fs::create_directories(folder_ / "tmp");
-    setenv("QORV_PREFIX", folder_.c_str(), 1);
-    setenv("TMPDIR", (folder_ / "tmp").c_str(), 1);
+    prefix_.emplace("nqserver_e2e");
+    ASSERT_TRUE(prefix_->ok());
+    folder_ = prefix_->path();
     setenv("LANG", "en_US.UTF-8", 1);
     ASSERT_EQ(nqsStartNQServer(0, nullptr), 1);
     std::string error;
@@ -42,8 +40,7 @@ class StubE2eTest : public ::testing::Test {
   void TearDown() override {
     for (ConnectDescr* cd : opened_) nqrDisconnect(cd);
     nqsStopNQServer();
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
+    prefix_.reset();
   }
 
   // The transport hands out the descriptor it already has for a host text, whatever the
@@ -82,6 +79,7 @@ class StubE2eTest : public ::testing::Test {
                           u.text13, u.text14, &u.u15, &u.u16);
   }
 
+  std::optional<qorv::testing::TempPrefix> prefix_;
   fs::path folder_;
   ServerProcess server_;
   ConnectDescr* cd_ = nullptr;
