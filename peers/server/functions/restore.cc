@@ -124,31 +124,168 @@ bool CopyOver(const fs::path& from, const fs::path& to, bool replace, bool& kept
   return true;
 }
 
+// The restore kept under `request`, or, when there is none, all of the user of
+// that name restored the default way. `user` is set when the user exists.
+RestoreJob LoadRestoreJob(Session& session, const std::string& request,
+                          std::optional<UserRecord>& user) {
+  RestoreJob job;
+  Transaction tx(session.store());
+  Statement read = tx.Prepare(
+      "SELECT user, source, dos_time, destination, overwrite, pattern, subfolders"
+      " FROM restore_jobs WHERE request = ?");
+  read.Bind(request);
+  if (read.Step()) {
+    job = {read.Text(0),
+           read.Text(1),
+           read.Text(3),
+           read.Text(5),
+           static_cast<unsigned long>(read.Int(2)),
+           static_cast<int>(read.Int(4)),
+           static_cast<int>(read.Int(6))};
+  } else {
+    job.user = request;
+  }
+  user = LoadUser(tx, job.user);
+  tx.Commit();
+  return job;
+}
+
+// The files below `source` (or `source` itself) that the job restores, by their
+// relative names; chosen before anything is written. The user's own "Logs" folder
+// is never restored.
+std::vector<Candidate> ChooseFiles(const fs::path& source, const fs::path& userFolder,
+                                   const RestoreJob& job) {
+  std::vector<Candidate> files;
+  std::time_t limit = job.dos_time != 0 ? FromDos(job.dos_time) : 0;
+  std::string pattern = job.pattern.empty() ? "*" : job.pattern;
+  std::error_code ec;
+  const fs::path base = fs::is_directory(source, ec) ? source : source.parent_path();
+  auto consider = [&](const fs::path& path) {
+    std::error_code typeError;
+    if (fs::is_symlink(path, typeError) || !fs::is_regular_file(path, typeError)) return;
+    std::string relative = fs::path(path).lexically_relative(base).generic_string();
+    if (relative.starts_with("Logs/") && source == userFolder) return;
+    if (fnmatch(pattern.c_str(), path.filename().c_str(), FNM_CASEFOLD) != 0) return;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return;
+    if (limit != 0 && info.st_mtime > limit) return;
+    files.push_back({path, relative, static_cast<uint64_t>(info.st_size)});
+  };
+  if (!fs::is_directory(source, ec)) {
+    consider(source);
+  } else if (job.subfolders) {
+    for (fs::recursive_directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec)) {
+      consider(it->path());
+    }
+  } else {
+    for (fs::directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec)) {
+      consider(it->path());
+    }
+  }
+  std::sort(files.begin(), files.end(),
+            [](const Candidate& a, const Candidate& b) { return a.relative < b.relative; });
+  return files;
+}
+
+// One restore under way: copies the chosen files into the destination, asking the
+// client where the job says so, and keeps the lines of its log.
+class RestoreRun {
+ public:
+  RestoreRun(Session& session, const RestoreJob& job, std::string destination)
+      : session_(session), job_(job), destination_(std::move(destination)) {}
+
+  // Restores every file in turn. False with `error` set when one cannot be restored,
+  // the client has gone or the operation was cancelled.
+  bool CopyAll(const std::vector<Candidate>& files, const ProgressFn& progress,
+               std::string& error) {
+    for (const Candidate& file : files) {
+      Outcome outcome = CopyOne(file, error);
+      if (outcome == Outcome::kFailed) return false;
+      // Only restored files count as progress.
+      if (outcome == Outcome::kRestored &&
+          !progress(1, WirePath(file.relative), static_cast<unsigned long>(file.size))) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  int restored() const { return restored_; }
+  int kept() const { return kept_; }
+  std::vector<std::string>& log() { return log_; }
+
+ private:
+  enum class Outcome { kRestored, kKept, kFailed };
+
+  // Restores one file, or keeps the one in its place. kFailed with `error` set.
+  Outcome CopyOne(const Candidate& file, std::string& error) {
+    const std::string& data = session_.server().data_dir();
+    fs::path target = fs::path(destination_) / file.relative;
+    std::string shown = WirePath(fs::path(target).lexically_relative(data).generic_string());
+    if (!IsInsideFolder(data, target.string())) {
+      error = RefusedPathText(shown);
+      return Outcome::kFailed;
+    }
+    bool replace = job_.overwrite == kAlways;
+    std::error_code ec;
+    if (fs::exists(target, ec)) {
+      if (job_.overwrite == kAsk) {
+        std::optional<int> answer = session_.OverwritePrompt(shown);
+        if (!answer) {
+          error = "The client has gone";
+          return Outcome::kFailed;
+        }
+        replace = *answer != 0;
+      }
+      if (!replace) return Keep(shown);
+    }
+    std::string reason;
+    bool appeared = false;
+    if (!CopyOver(file.from, target, replace, appeared, reason)) {
+      if (appeared) return Keep(shown);  // written meanwhile, and not ours to replace
+      error = "Cannot restore " + shown + ": " + reason;
+      return Outcome::kFailed;
+    }
+    ++restored_;
+    log_.push_back("Restored " + shown);
+    return Outcome::kRestored;
+  }
+
+  Outcome Keep(const std::string& shown) {
+    ++kept_;
+    log_.push_back("Kept " + shown);
+    return Outcome::kKept;
+  }
+
+  Session& session_;
+  const RestoreJob& job_;
+  std::string destination_;
+  int restored_ = 0, kept_ = 0;
+  std::vector<std::string> log_;
+};
+
+// Writes the restore's log into the user's "Logs" folder and its outcome into the
+// message log.
+void RecordRestore(Session& session, const UserRecord& user, const fs::path& userFolder,
+                   RestoreRun& run) {
+  std::string outcome =
+      std::to_string(run.restored()) + " files restored, " + std::to_string(run.kept()) + " kept";
+  run.log().push_back(outcome);
+  fs::path logs = userFolder / "Logs";
+  std::error_code ec;
+  fs::create_directories(logs, ec);
+  std::ofstream out(logs / ("Restore_" + Stamp("%Y%m%d_%H%M%S") + ".log"), std::ios::app);
+  for (const std::string& line : run.log()) out << line << "\n";
+  Transaction tx(session.store());
+  LogAdminChange(tx, session, "User " + user.name + ": " + outcome);
+  tx.Commit();
+}
+
 QORV_SERVER_FUNCTION("nqsRestore", kLoggedIn) {
   if (!args.Has(3)) return Fail(args.CountError(3));
   std::string request = args.Text(0);
-  RestoreJob job;
   std::optional<UserRecord> user;
-  {
-    Transaction tx(session.store());
-    Statement read = tx.Prepare(
-        "SELECT user, source, dos_time, destination, overwrite, pattern, subfolders"
-        " FROM restore_jobs WHERE request = ?");
-    read.Bind(request);
-    if (read.Step()) {
-      job = {read.Text(0),
-             read.Text(1),
-             read.Text(3),
-             read.Text(5),
-             static_cast<unsigned long>(read.Int(2)),
-             static_cast<int>(read.Int(4)),
-             static_cast<int>(read.Int(6))};
-    } else {
-      job.user = request;
-    }
-    user = LoadUser(tx, job.user);
-    tx.Commit();
-  }
+  RestoreJob job = LoadRestoreJob(session, request, user);
   if (!user) return Fail("No restore is set up under the name " + request);
   Server& server = session.server();
   fs::path userFolder = UserFolder(server, *user);
@@ -168,102 +305,16 @@ QORV_SERVER_FUNCTION("nqsRestore", kLoggedIn) {
 
   return RunLongOperation(
       session, "Restore", user->name, [&](const ProgressFn& progress, std::string& error) {
-        // The files to restore, chosen before anything is written.
-        std::vector<Candidate> files;
-        std::time_t limit = job.dos_time != 0 ? FromDos(job.dos_time) : 0;
-        std::string pattern = job.pattern.empty() ? "*" : job.pattern;
-        auto consider = [&](const fs::path& path) {
-          std::error_code typeError;
-          if (fs::is_symlink(path, typeError) || !fs::is_regular_file(path, typeError)) return;
-          std::string relative =
-              fs::path(path)
-                  .lexically_relative(fs::is_directory(source, typeError) ? source
-                                                                          : source.parent_path())
-                  .generic_string();
-          if (relative.starts_with("Logs/") && source == userFolder) return;
-          if (fnmatch(pattern.c_str(), path.filename().c_str(), FNM_CASEFOLD) != 0) return;
-          struct stat info {};
-          if (::stat(path.c_str(), &info) != 0) return;
-          if (limit != 0 && info.st_mtime > limit) return;
-          files.push_back({path, relative, static_cast<uint64_t>(info.st_size)});
-        };
-        if (fs::is_directory(source, ec)) {
-          if (job.subfolders) {
-            for (fs::recursive_directory_iterator it(source, ec), end; !ec && it != end;
-                 it.increment(ec)) {
-              consider(it->path());
-            }
-          } else {
-            for (fs::directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec)) {
-              consider(it->path());
-            }
-          }
-        } else {
-          consider(source);
-        }
-        std::sort(files.begin(), files.end(),
-                  [](const Candidate& a, const Candidate& b) { return a.relative < b.relative; });
+        std::vector<Candidate> files = ChooseFiles(source, userFolder, job);
         uint64_t total = 0;
         for (const Candidate& file : files) total += file.size;
         if (!progress(0, user->name, static_cast<unsigned long>(total))) return false;
-
-        std::vector<std::string> log = {"Restore " + request + " of user " + user->name + " by " +
-                                            session.admin() + " started " +
-                                            Stamp("%Y-%m-%d %H:%M:%S"),
-                                        "Destination: " + WirePath(destinationText)};
-        int restored = 0, kept = 0;
-        for (const Candidate& file : files) {
-          fs::path target = fs::path(*destination) / file.relative;
-          std::string shown =
-              WirePath(fs::path(target).lexically_relative(server.data_dir()).generic_string());
-          if (!IsInsideFolder(server.data_dir(), target.string())) {
-            error = RefusedPathText(shown);
-            return false;
-          }
-          bool replace = job.overwrite == kAlways;
-          if (fs::exists(target, ec)) {
-            if (job.overwrite == kAsk) {
-              std::optional<int> answer = session.OverwritePrompt(shown);
-              if (!answer) {
-                error = "The client has gone";
-                return false;
-              }
-              replace = *answer != 0;
-            }
-            if (!replace) {
-              ++kept;
-              log.push_back("Kept " + shown);
-              continue;
-            }
-          }
-          std::string reason;
-          bool appeared = false;
-          if (!CopyOver(file.from, target, replace, appeared, reason)) {
-            if (appeared) {  // written meanwhile, and not ours to replace
-              ++kept;
-              log.push_back("Kept " + shown);
-              continue;
-            }
-            error = "Cannot restore " + shown + ": " + reason;
-            return false;
-          }
-          ++restored;
-          log.push_back("Restored " + shown);
-          if (!progress(1, WirePath(file.relative), static_cast<unsigned long>(file.size))) {
-            return false;
-          }
-        }
-        log.push_back(std::to_string(restored) + " files restored, " + std::to_string(kept) +
-                      " kept");
-        fs::path logs = userFolder / "Logs";
-        fs::create_directories(logs, ec);
-        std::ofstream out(logs / ("Restore_" + Stamp("%Y%m%d_%H%M%S") + ".log"), std::ios::app);
-        for (const std::string& line : log) out << line << "\n";
-        Transaction tx(session.store());
-        LogAdminChange(tx, session,
-                       "User " + user->name + ": " + std::to_string(restored) +
-                           " files restored, " + std::to_string(kept) + " kept");
-        tx.Commit();
+        RestoreRun run(session, job, *destination);
+        run.log() = {"Restore " + request + " of user " + user->name + " by " + session.admin() +
+                         " started " + Stamp("%Y-%m-%d %H:%M:%S"),
+                     "Destination: " + WirePath(destinationText)};
+        if (!run.CopyAll(files, progress, error)) return false;
+        RecordRestore(session, *user, userFolder, run);
         return true;
       });
 }
