@@ -359,94 +359,121 @@ TEST_F(StubE2eTest, SettingsAndServerQueries) {
   EXPECT_NE(nqsGetServerCodepage(cd_, &codepage), 0);
 }
 
-// Every remaining read of a family once: the server answers with the fields the stub
-// reads (a missing field would fail with "no more fields").
-TEST_F(StubE2eTest, EveryReaderGetsTheFieldsItReads) {
+// The remaining readers of each family, once each: the server answers with the fields
+// the stub reads (a missing field would fail with "no more fields"). Each case lists
+// the calls that failed.
+class StubReadersTest : public StubE2eTest {
+ protected:
+  void Check(const char* name, bool ok) {
+    if (!ok) failed_.push_back(std::string(name) + ": " + nqsGetLastError());
+  }
+  // For readers whose server may have nothing to give: a refusal is fine, a reply
+  // short of the fields the stub reads is not.
+  static bool FieldsComplete() {
+    return std::strstr(nqsGetLastError(), "no more fields") == nullptr;
+  }
+  static bool NoError() { return nqsGetLastError()[0] == '\0'; }
+
+  std::vector<std::string> failed_;
+  char t[8][1024] = {};
+  int v[14] = {};
+};
+
+TEST_F(StubReadersTest, UsersAndOrganizations) {
   ASSERT_EQ(AddUser(cd_, "erin", "My Organization"), 1) << nqsGetLastError();
-  std::vector<std::string> failed;
-  auto check = [&](const char* name, bool ok) {
-    if (!ok) failed.push_back(std::string(name) + ": " + nqsGetLastError());
-  };
-  char t[8][1024];
-  int v[14];
-  unsigned long a = 0, b = 0;
   nqsSetLastError("", nullptr);
   nqsGetNUsers(cd_, &v[0], &v[1], &v[2]);
-  check("nqsGetNUsers", nqsGetLastError()[0] == '\0');
-  check("nqsSetProtected", nqsSetProtected(cd_, "erin", 1) == 1);
-  check("nqsRenameOrganization", nqsAddNewOrganization(cd_, "Ops", "My Organization") == 1 &&
+  Check("nqsGetNUsers", NoError());
+  Check("nqsSetProtected", nqsSetProtected(cd_, "erin", 1) == 1);
+  Check("nqsRenameOrganization", nqsAddNewOrganization(cd_, "Ops", "My Organization") == 1 &&
                                      nqsRenameOrganization(cd_, "Ops", "Operations") == 1);
-  check("nqsGetMessageLogSettings",
+  nqsSetLastError("", nullptr);
+  nqsClearPassword(cd_, "erin");
+  nqsCountActiveUsers(cd_, 1);
+  Check("nqsClearPassword/nqsCountActiveUsers", NoError());
+  Check("nqsGetNameOfUserDB", nqsGetNameOfUserDB(cd_, "erin", t[0]) == 1);
+  Check("nqsDeleteAllUsers", nqsDeleteAllUsers(cd_) == 1);
+  UserInfo gone;
+  Check("nqsDeleteAllUsers removed erin", GetUser(cd_, "erin", gone) == 0);
+  EXPECT_TRUE(failed_.empty()) << ::testing::PrintToString(failed_);
+}
+
+// Each setting read, written back as read, and read again where it holds a secret.
+TEST_F(StubReadersTest, SettingsReadAndWrittenBack) {
+  Check("nqsGetMessageLogSettings",
         nqsGetMessageLogSettings(cd_, &v[0], &v[1], &v[2], &v[3], t[0], &v[4], &v[5], &v[6], &v[7],
                                  t[1], &v[8], &v[9], &v[10], &v[11]) == 1);
-  check("nqsSetMessageLogSettings",
+  Check("nqsSetMessageLogSettings",
         nqsSetMessageLogSettings(cd_, v[0], v[1], v[2], v[3], t[0], v[4], v[5], v[6], v[7], t[1],
                                  v[8], v[9], v[10], v[11]) == 1);
-  check("nqsGetMediaManagementCurrentValues",
+  Check("nqsGetMediaManagementCurrentValues",
         nqsGetMediaManagementCurrentValues(cd_, t[0], t[1], t[2], t[3], t[4]) == 1);
-  check("nqsSetMediaManagementCurrentValues",
+  Check("nqsSetMediaManagementCurrentValues",
         nqsSetMediaManagementCurrentValues(cd_, t[0], t[1], t[2], t[3], t[4]) == 1);
-  check("nqsGetMediaManagementOptions", nqsGetMediaManagementOptions(cd_, t[0], t[1], t[2]) == 1);
-  check("nqsSetMediaManagementOptions", nqsSetMediaManagementOptions(cd_, t[0], t[1], t[2]) == 1);
-  check("nqsGetDataGrowthScheduleAndFilter",
+  Check("nqsGetMediaManagementOptions", nqsGetMediaManagementOptions(cd_, t[0], t[1], t[2]) == 1);
+  Check("nqsSetMediaManagementOptions", nqsSetMediaManagementOptions(cd_, t[0], t[1], t[2]) == 1);
+  Check("nqsGetDataGrowthScheduleAndFilter",
         nqsGetDataGrowthScheduleAndFilter(cd_, t[0], t[1], t[2], t[3], t[4]) == 1);
-  check("nqsSetDataGrowthScheduleAndFilter",
+  Check("nqsSetDataGrowthScheduleAndFilter",
         nqsSetDataGrowthScheduleAndFilter(cd_, t[0], t[1], t[2], t[3], t[4]) == 1);
-  check("nqsSetDataProtectionSecurityData",
+  Check("nqsSetDataProtectionSecurityData",
         nqsSetDataProtectionSecurityData(cd_, "tape1", "x", "serverpw", "y", "localpw") == 1);
-  check("nqsGetDataProtectionSecurityData",
+  Check("nqsGetDataProtectionSecurityData",
         nqsGetDataProtectionSecurityData(cd_, t[0], t[1], t[2], t[3], t[4]) == 1 &&
             std::string(t[2]) == "serverpw" && std::string(t[4]) == "localpw");
-  // Readers whose server may have nothing to give: a refusal is fine, a reply short of
-  // the fields the stub reads is not.
-  auto fieldsComplete = [] { return std::strstr(nqsGetLastError(), "no more fields") == nullptr; };
+  EXPECT_TRUE(failed_.empty()) << ::testing::PrintToString(failed_);
+}
+
+TEST_F(StubReadersTest, ServerFoldersAndDisks) {
+  unsigned long total = 0, free = 0;
   nqsSetLastError("", nullptr);
   nqsGetNextConfigFileName(cd_, t[0]);
-  check("nqsGetNextConfigFileName", fieldsComplete());
+  Check("nqsGetNextConfigFileName", FieldsComplete());
   nqsSetLastError("", nullptr);
   nqsGetInstallDir(cd_, t[0]);
   nqsGetServerDBPathName(cd_, t[1]);
   nqsSaveNQServer(cd_);
-  check("nqsGetInstallDir/nqsGetServerDBPathName/nqsSaveNQServer", nqsGetLastError()[0] == '\0');
-  check("nqsGetNameOfUserDB", nqsGetNameOfUserDB(cd_, "erin", t[0]) == 1);
-  check("nqsIsServerMemberOfDomain", nqsIsServerMemberOfDomain(cd_, t[0], &v[0]) == 1);
-  check("nqsHWDiskGetTotal", nqsHWDiskGetTotal(cd_, "C:\\", &a, &b) == 0);
-  check("nqsHWDiskGetFree", nqsHWDiskGetFree(cd_, "C:\\", &a, &b) == 0);
-  check("nqsGetLogicalDriveStrings", nqsGetLogicalDriveStrings(cd_, t[0], 1024) == 1);
-  check("nqsGetSubDirs", nqsGetSubDirs(cd_, "", t[0], 0, 0, &v[0]) == 1);
-  check("nqsGetDesktopFolders", nqsGetDesktopFolders(cd_, t[0]) == 1);
+  Check("nqsGetInstallDir/nqsGetServerDBPathName/nqsSaveNQServer", NoError());
+  Check("nqsIsServerMemberOfDomain", nqsIsServerMemberOfDomain(cd_, t[0], &v[0]) == 1);
+  Check("nqsHWDiskGetTotal", nqsHWDiskGetTotal(cd_, "C:\\", &total, &free) == 0);
+  Check("nqsHWDiskGetFree", nqsHWDiskGetFree(cd_, "C:\\", &total, &free) == 0);
+  Check("nqsGetLogicalDriveStrings", nqsGetLogicalDriveStrings(cd_, t[0], 1024) == 1);
+  Check("nqsGetSubDirs", nqsGetSubDirs(cd_, "", t[0], 0, 0, &v[0]) == 1);
+  Check("nqsGetDesktopFolders", nqsGetDesktopFolders(cd_, t[0]) == 1);
   std::strcpy(t[0], "");
-  check("nqsGetFolderPath", nqsGetFolderPath(cd_, t[0]) == 1);
+  Check("nqsGetFolderPath", nqsGetFolderPath(cd_, t[0]) == 1);
+  fs::create_directories(folder_ / "data1" / "Migrated" / "Old");
+  std::ofstream(folder_ / "data1" / "Migrated" / "Old" / "m.txt") << "m";
+  Check("nqsRestoreMigratedFiles", nqsRestoreMigratedFiles(cd_, "Old") == 1);
+  EXPECT_TRUE(failed_.empty()) << ::testing::PrintToString(failed_);
+}
+
+TEST_F(StubReadersTest, LogsAndMonitors) {
+  ASSERT_EQ(AddUser(cd_, "erin", "My Organization"), 1) << nqsGetLastError();
   nqsSetLastError("", nullptr);
   nqsSetStartPositionInActivityLog(cd_);
   nqsSetStartPositionInConnectivityLog(cd_);
-  check("nqsSetStartPositionIn...Log", nqsGetLastError()[0] == '\0');
+  Check("nqsSetStartPositionIn...Log", NoError());
   nqsGetNextActivityItem(cd_, t[0], t[1], t[2], t[3], t[4], &v[0]);
-  check("nqsGetNextActivityItem", fieldsComplete());
+  Check("nqsGetNextActivityItem", FieldsComplete());
   nqsGetNextConnectivityItem(cd_, t[0], t[1], t[2], t[3], t[4], t[5], &v[0]);
-  check("nqsGetNextConnectivityItem", fieldsComplete());
-  check("nqsGetLogFileNames", nqsGetLogFileNames(cd_, "erin", t[0], 0, &v[0]) == 1);
+  Check("nqsGetNextConnectivityItem", FieldsComplete());
+  Check("nqsGetLogFileNames", nqsGetLogFileNames(cd_, "erin", t[0], 0, &v[0]) == 1);
   for (int i = 0; i < 50 && nqsGetNextDataFolder(cd_, t[0]) == 1; ++i) {
   }
-  check("nqsGetNextDataFolder", nqsGetLastError()[0] == '\0');
-  check("nqsGetDiscoveryTable", nqsGetDiscoveryTable(cd_) != nullptr);
-  nqsACIGetProgress(cd_, 0, t[0]);
-  check("nqsACIGetProgress", fieldsComplete());
+  Check("nqsGetNextDataFolder", NoError());
   nqsSetLastError("", nullptr);
   nqsClearMessageLog(cd_);
-  check("nqsClearMessageLog", nqsGetLastError()[0] == '\0');
-  check("nqsAutoDetectModems", nqsAutoDetectModems(cd_) == 1);
-  nqsSetLastError("", nullptr);
-  nqsClearPassword(cd_, "erin");
-  nqsCountActiveUsers(cd_, 1);
-  check("nqsClearPassword/nqsCountActiveUsers", nqsGetLastError()[0] == '\0');
-  fs::create_directories(folder_ / "data1" / "Migrated" / "Old");
-  std::ofstream(folder_ / "data1" / "Migrated" / "Old" / "m.txt") << "m";
-  check("nqsRestoreMigratedFiles", nqsRestoreMigratedFiles(cd_, "Old") == 1);
-  check("nqsDeleteAllUsers", nqsDeleteAllUsers(cd_) == 1);
-  UserInfo gone;
-  check("nqsDeleteAllUsers removed erin", GetUser(cd_, "erin", gone) == 0);
-  EXPECT_TRUE(failed.empty()) << ::testing::PrintToString(failed);
+  Check("nqsClearMessageLog", NoError());
+  EXPECT_TRUE(failed_.empty()) << ::testing::PrintToString(failed_);
+}
+
+TEST_F(StubReadersTest, DiscoveryDeploymentAndModems) {
+  Check("nqsGetDiscoveryTable", nqsGetDiscoveryTable(cd_) != nullptr);
+  nqsACIGetProgress(cd_, 0, t[0]);
+  Check("nqsACIGetProgress", FieldsComplete());
+  Check("nqsAutoDetectModems", nqsAutoDetectModems(cd_) == 1);
+  EXPECT_TRUE(failed_.empty()) << ::testing::PrintToString(failed_);
 }
 
 int g_prompts = 0;
