@@ -7,27 +7,9 @@
 #include "trace/nqtrace.h"
 
 namespace clientstub {
-namespace {
-
-void TraceLastError(const char* text) {
-  nqtTrace("nqClient:nqcSetLastError: %s", text);
-}
-
-// Numbered texts are read into 512 bytes; without a recorded platform error the
-// C library's errno names the failure.
-constexpr common::LastErrorRules kLastErrorRules{
-    .textSize = kLastErrorSize,
-    .messageReadSize = 512,
-    .errnoFallback = true,
-    .numberZeroIsSystemText = true,
-    .cutsCrLfOfGivenTexts = false,
-    .trace = TraceLastError,
-};
-
-}  // namespace
 
 common::LastError& LastError() {
-  static constinit common::LastError lastError(kLastErrorRules);
+  static constinit common::LastError lastError(common::kClientStubRules, nqtTrace);
   return lastError;
 }
 

@@ -11,7 +11,6 @@
 namespace clientstub {
 
 constexpr int kTextSize = 1024;      // caller text buffers
-constexpr int kLastErrorSize = 260;  // the last-error text with its terminator
 constexpr int kPathSize = 260;       // local paths handed to callers
 
 // The library's last-error text (nqcSetLastError, nqcGetLastError): at most 259

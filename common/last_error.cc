@@ -51,7 +51,7 @@ void LastError::Set(const char* text, const char* detail) {
     composed += detail;
   }
   CopyBounded(composed, text_, static_cast<int>(std::min(rules_.textSize, kMaxTextSize)));
-  if (text_[0] != '\0' && rules_.trace != nullptr) rules_.trace(text_);
+  if (text_[0] != '\0' && trace_ != nullptr) trace_(rules_.traceFormat, text_);
 }
 
 void LastError::SetNumbered(unsigned number, const char* detail) {

@@ -5,26 +5,9 @@
 #include "trace/nqtrace.h"
 
 namespace serverstub {
-namespace {
-
-void TraceLastError(const char* text) {
-  nqtTrace("nqServer:%s", text);
-}
-
-// The callers' 1024-byte buffers; numbered texts are read into 500 bytes.
-constexpr common::LastErrorRules kLastErrorRules{
-    .textSize = kTextSize,
-    .messageReadSize = 500,
-    .errnoFallback = false,
-    .numberZeroIsSystemText = false,
-    .cutsCrLfOfGivenTexts = true,
-    .trace = TraceLastError,
-};
-
-}  // namespace
 
 common::LastError& LastError() {
-  static constinit common::LastError lastError(kLastErrorRules);
+  static constinit common::LastError lastError(common::kServerStubRules, nqtTrace);
   return lastError;
 }
 

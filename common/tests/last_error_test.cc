@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <string>
 
 #include "platform/errors.h"
@@ -10,33 +12,24 @@
 namespace {
 
 std::string g_traced;
-void Trace(const char* text) {
-  g_traced = text;
+void Trace(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  char line[2048];
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  g_traced = line;
 }
 
-// The client library's rules and the server library's.
-constexpr common::LastErrorRules kClient{.textSize = 260,
-                                         .messageReadSize = 512,
-                                         .errnoFallback = true,
-                                         .numberZeroIsSystemText = true,
-                                         .cutsCrLfOfGivenTexts = false,
-                                         .trace = Trace};
-constexpr common::LastErrorRules kServer{.textSize = 1024,
-                                         .messageReadSize = 500,
-                                         .errnoFallback = false,
-                                         .numberZeroIsSystemText = false,
-                                         .cutsCrLfOfGivenTexts = true,
-                                         .trace = Trace};
-
 TEST(LastErrorTest, GivenTextsAreCutToTheBufferAndTraced) {
-  common::LastError client(kClient);
+  common::LastError client(common::kClientStubRules, Trace);
   client.Set(std::string(300, 'x').c_str(), "detail");
   EXPECT_EQ(std::string(client.text()), std::string(259, 'x'));
-  EXPECT_EQ(g_traced, client.text());
+  EXPECT_EQ(g_traced, "nqClient:nqcSetLastError: " + std::string(client.text()));
 
   client.Set("refused\r\n", "detail");
   EXPECT_STREQ(client.text(), "refused\r\n: detail");
-  common::LastError server(kServer);
+  common::LastError server(common::kServerStubRules, Trace);
   server.Set("refused\r\n", "detail");
   EXPECT_STREQ(server.text(), "refused: detail");
 
@@ -50,12 +43,12 @@ TEST(LastErrorTest, TheSystemTextFallsBackToErrnoWhereTheRulesSaySo) {
   const std::string noFile = platform::SystemErrorText(platform::ErrorFromErrno(ENOENT));
   platform::SetLastError(0);
   errno = ENOENT;
-  common::LastError client(kClient);
+  common::LastError client(common::kClientStubRules, Trace);
   client.SetNumbered(0, "a.txt");  // number 0: the system's text
   EXPECT_EQ(std::string(client.text()), noFile + ": a.txt");
 
   platform::SetLastError(platform::kErrorAccessDenied);
-  common::LastError server(kServer);
+  common::LastError server(common::kServerStubRules, Trace);
   server.Set(nullptr, nullptr);
   EXPECT_EQ(std::string(server.text()), platform::SystemErrorText(platform::kErrorAccessDenied));
 }
