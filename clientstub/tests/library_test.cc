@@ -1,5 +1,5 @@
-// The frame of the client stub: date conversions, the last-error text, name lists and
-// blocks, the install folder, start and stop, and the unavailable operations.
+// The client stub's library file: date conversions, the last-error text, name lists
+// and blocks, the install folder, start and stop, and the unavailable operations.
 #include "clientstub/nqclient.h"
 
 #include <gtest/gtest.h>

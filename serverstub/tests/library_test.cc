@@ -1,5 +1,5 @@
-// The frame without a server: last-error composition, name lists, DOS date and time,
-// file names.
+// The server stub's library file, without a server: last-error composition, name
+// lists, DOS date and time, file names.
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
