@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev lld libgtest-dev libgmock-dev
           googletest libbenchmark-dev libsqlite3-dev sqlite3 zlib1g-dev iputils-ping
-          procps util-linux)
+          procps util-linux libboost-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -33,6 +33,9 @@ struct ConnectDescr {
   int32_t reserved1 = 0;
   std::string serverAddress;
   int32_t notificationPort = 0;
+  // The one-time token the server gave with the port ("" from older servers): the
+  // first line the notifier sends, so the server knows the connection is ours.
+  std::string notificationToken;
   std::atomic<bool> notifierThread{false};  // a notifier thread is recorded
   std::atomic<NotifierState> notifierState{NotifierState::kStopped};
   std::atomic<int32_t> notifierConnected{0};

@@ -194,6 +194,15 @@ void NotifierThread(ConnectDescr* cd, std::shared_ptr<std::atomic<bool>> started
     if (stopperCame) nqrServerQueueDel(cd);
     return;
   }
+  if (!cd->notificationToken.empty()) {
+    std::string line = cd->notificationToken + "\n";
+    // A failed send shows as a failed receive below, like any broken connection.
+    for (size_t sent = 0; sent < line.size();) {
+      ssize_t n = ::send(fd, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) break;
+      sent += static_cast<size_t>(n);
+    }
+  }
   bool stopped;
   {
     std::lock_guard lock(cd->notifierSocketLock);
@@ -300,6 +309,8 @@ extern "C" int nqrInitAdminClientNotifier(ConnectDescr* cd, INotificationSink* s
     return 0;
   }
   cd->notificationPort = port;
+  std::string token;
+  cd->notificationToken = cd->cursor.NextString(token) ? token : std::string();
   cd->reservedCounter = 0;
   cd->notifierState = NotifierState::kStopped;
   cd->invalidSocketTold = false;

@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   });
   {
     qorv::server::Connection connection(sv[0]);
-    qorv::server::Session session(*g_server, connection);
+    qorv::server::Session session(*g_server, connection, 0);
     if (loggedIn) session.SetLoggedIn("admin");
     qorv::server::ServeSession(session);
   }  // closes sv[0]: the reader sees the end

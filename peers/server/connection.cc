@@ -3,12 +3,15 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
+#include "peers/server/frame_assembler.h"
 #include "transport/codec/frame.h"
 
 namespace qorv::server {
@@ -46,43 +49,91 @@ Connection::~Connection() {
   close(fd_);
 }
 
-bool Connection::ReadExact(char* data, size_t count) {
-  size_t done = 0;
-  while (done < count) {
-    ssize_t n = recv(fd_, data + done, count - done, 0);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
+void Connection::SetDeadline(std::chrono::steady_clock::time_point deadline) {
+  deadline_ns_ = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch())
+                     .count();
+}
+
+bool Connection::DeadlinePassed() const {
+  return std::chrono::steady_clock::now().time_since_epoch() >=
+         std::chrono::nanoseconds(deadline_ns_.load());
+}
+
+bool Connection::Wait(short events) {
+  using std::chrono::steady_clock;
+  int64_t deadline_ns = deadline_ns_;
+  auto limit_at = steady_clock::now() + std::chrono::milliseconds(wait_limit_ms_);
+  for (;;) {
+    int64_t now_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         steady_clock::now().time_since_epoch())
+                         .count();
+    int64_t timeout_ms = -1;
+    if (deadline_ns != INT64_MAX) timeout_ms = std::max<int64_t>(0, (deadline_ns - now_ns) / 1000000);
+    if (wait_limit_ms_ > 0) {
+      int64_t left = std::chrono::duration_cast<std::chrono::milliseconds>(limit_at -
+                                                                             steady_clock::now())
+                         .count();
+      left = std::max<int64_t>(0, left);
+      timeout_ms = timeout_ms < 0 ? left : std::min(timeout_ms, left);
+    }
+    pollfd waiting{fd_, events, 0};
+    int ready = poll(&waiting, 1, static_cast<int>(std::min<int64_t>(timeout_ms, INT_MAX)));
+    if (ready > 0) return true;
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) {
+      error_ = std::string("poll failed: ") + std::strerror(errno);
+      return false;
+    }
+    error_ = "time-out waiting for the client";
+    return false;
+  }
+}
+
+size_t Connection::ReceiveSome(char* data, size_t capacity) {
+  for (;;) {
+    ssize_t n = recv(fd_, data, capacity, MSG_DONTWAIT);
+    if (n > 0) return static_cast<size_t>(n);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!Wait(POLLIN)) return 0;
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) {
-      error_ = "connection closed by the client";
-    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      error_ = "time-out waiting for the client";
-    } else {
-      error_ = std::string("receive failed: ") + std::strerror(errno);
-    }
-    return false;
+    error_ = n == 0 ? std::string("connection closed by the client")
+                    : std::string("receive failed: ") + std::strerror(errno);
+    return 0;
+  }
+}
+
+bool Connection::ReadExact(char* data, size_t count) {
+  for (size_t done = 0; done < count;) {
+    size_t n = ReceiveSome(data + done, count - done);
+    if (n == 0) return false;
+    done += n;
   }
   return true;
 }
 
 bool Connection::ReadFrame(std::string& body, size_t limit) {
-  char header[codec::kFrameHeaderSize];
-  if (!ReadExact(header, sizeof(header))) return false;
-  size_t length = 0;
-  codec::FrameHeaderStatus status = codec::ParseFrameHeader(header, length);
-  if (status != codec::FrameHeaderStatus::kOk) {
-    error_ = codec::FrameHeaderStatusText(status);
-    return false;
+  FrameAssembler assembler(limit);
+  for (;;) {
+    std::span<char> space = assembler.Space();
+    size_t count = ReceiveSome(space.data(), space.size());
+    if (count == 0) return false;
+    switch (assembler.Commit(count)) {
+      case FrameAssembler::Status::kNeedMore:
+        continue;
+      case FrameAssembler::Status::kFrame:
+        body = assembler.TakeBody();
+        return true;
+      case FrameAssembler::Status::kTooLarge:
+        error_ = "frame of " + std::to_string(assembler.announced()) +
+                 " bytes exceeds the limit of " + std::to_string(limit);
+        return false;
+      case FrameAssembler::Status::kBadHeader:
+        error_ = codec::FrameHeaderStatusText(codec::FrameHeaderStatus::kNotDigits);
+        return false;
+    }
   }
-  if (length > limit) {
-    error_ = "frame of " + std::to_string(length) + " bytes exceeds the limit of " +
-             std::to_string(limit);
-    return false;
-  }
-  body.resize(length);
-  return ReadExact(body.data(), length);
 }
 
 bool Connection::ReadRaw(size_t count, const std::function<bool(std::string_view)>& sink) {
@@ -110,8 +161,12 @@ bool Connection::ReadRaw(size_t count, std::string& out) {
 
 bool Connection::WriteRaw(std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t n = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    ssize_t n = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!Wait(POLLOUT)) return false;
+      continue;
+    }
     if (n <= 0) {
       error_ = std::string("send failed: ") + std::strerror(errno);
       return false;
@@ -127,13 +182,6 @@ bool Connection::WriteFrame(std::string_view body) {
     return false;
   }
   return WriteRaw(codec::EncodeFrame(body));
-}
-
-void Connection::SetReadTimeout(int milliseconds) {
-  timeval tv{};
-  tv.tv_sec = milliseconds / 1000;
-  tv.tv_usec = (milliseconds % 1000) * 1000;
-  setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
 }
 
 void Connection::Shutdown() {

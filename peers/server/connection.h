@@ -1,8 +1,12 @@
 // One accepted TCP socket: framed messages ("%010d" length, then the body) and raw
-// bytes, with a body limit and an optional read time-out. Blocking; owned by the
-// thread that serves it; Shutdown may be called from another thread to end it.
+// bytes, with a body limit and time limits. The socket is non-blocking (the event
+// loop watches it between requests); the calls here wait for it themselves, so a
+// handler on a worker thread reads and writes as if it were blocking. Used by one
+// thread at a time; Shutdown may be called from another thread to end a wait.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -28,8 +32,11 @@ class Connection {
   bool WriteFrame(std::string_view body);
   bool WriteRaw(std::string_view bytes);
 
-  // 0: no time-out (blocking reads wait forever).
-  void SetReadTimeout(int milliseconds);
+  // Every read and write fails once `deadline` has passed (the login deadline).
+  void SetDeadline(std::chrono::steady_clock::time_point deadline);
+  bool DeadlinePassed() const;
+  // The longest one read or write waits for the client; 0: no limit.
+  void SetWaitLimit(int milliseconds) { wait_limit_ms_ = milliseconds; }
   // Wakes a blocked read or write in another thread; they then fail.
   void Shutdown();
 
@@ -41,8 +48,16 @@ class Connection {
 
  private:
   bool ReadExact(char* data, size_t count);
+  // Receives 1 to `capacity` bytes, waiting as the limits allow; 0 with error() set
+  // when the stream ended, failed or timed out.
+  size_t ReceiveSome(char* data, size_t capacity);
+  // Waits until the socket is ready for `events` (POLLIN/POLLOUT); false with
+  // error() set when a time limit passed first.
+  bool Wait(short events);
 
   int fd_;
+  std::atomic<int64_t> deadline_ns_{INT64_MAX};  // steady clock; INT64_MAX: none
+  int wait_limit_ms_ = 0;
   std::string error_;
   std::string peer_address_;
   bool peer_is_loopback_ = false;

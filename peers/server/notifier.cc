@@ -2,20 +2,75 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <random>
 
 namespace qorv::server {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long a connection may take to show its token before a tokenless one is taken
+// for an older client (only with the legacy option).
+constexpr std::chrono::milliseconds kTokenWait{500};
+// A token line is 32 hexadecimal digits; anything much longer is not one.
+constexpr size_t kLongestTokenLine = 128;
+// Connections that have not shown a token yet; more are closed at once.
+constexpr size_t kMostWaiting = 64;
+// Grants not yet used; the oldest goes first beyond this.
+constexpr size_t kMostGrants = 1024;
+
+std::string NewToken() {
+  static std::mutex mutex;
+  static std::random_device device;
+  std::lock_guard<std::mutex> lock(mutex);
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string token;
+  for (int i = 0; i < 4; ++i) {
+    uint32_t word = device();
+    for (int j = 0; j < 8; ++j, word >>= 4) token += kDigits[word & 15];
+  }
+  return token;
+}
+
+std::string PeerAddress(int fd) {
+  sockaddr_in peer{};
+  socklen_t length = sizeof(peer);
+  char text[INET_ADDRSTRLEN] = {};
+  if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0) {
+    inet_ntop(AF_INET, &peer.sin_addr, text, sizeof(text));
+  }
+  return text;
+}
+
+}  // namespace
+
+struct Notifier::Client {
+  Client(EventLoop& loop, int socket, uint64_t number)
+      : fd(socket), serial(number), watch(loop, socket), alarm(loop) {}
+  int fd;
+  uint64_t serial;
+  std::string peer_address;
+  bool admitted = false;
+  std::string line;  // what came before the token line was complete
+  FdWatch watch;
+  Alarm alarm;
+};
+
+Notifier::Notifier() = default;
 
 Notifier::~Notifier() {
   Stop();
 }
 
-bool Notifier::Start(const std::string& bind_address, std::string& error) {
-  listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+bool Notifier::Start(EventLoop& loop, const Options& options, std::string& error) {
+  loop_ = &loop;
+  options_ = options;
+  listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (listen_fd_ < 0) {
     error = std::string("notification socket: ") + std::strerror(errno);
     return false;
@@ -23,7 +78,7 @@ bool Notifier::Start(const std::string& bind_address, std::string& error) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = 0;
-  if (inet_pton(AF_INET, bind_address.c_str(), &address.sin_addr) != 1) {
+  if (inet_pton(AF_INET, options.bind_address.c_str(), &address.sin_addr) != 1) {
     address.sin_addr.s_addr = htonl(INADDR_ANY);
   }
   socklen_t length = sizeof(address);
@@ -36,65 +91,152 @@ bool Notifier::Start(const std::string& bind_address, std::string& error) {
     return false;
   }
   port_ = ntohs(address.sin_port);
-  accept_thread_ = std::thread([this] { AcceptLoop(); });
+  listener_ = std::make_unique<Listener>(loop, listen_fd_, [this](int fd) { Accepted(fd); });
+  loop.Post([this] { listener_->Start(); });
   return true;
 }
 
 void Notifier::Stop() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (stopping_ && listen_fd_ < 0) return;
-    stopping_ = true;
+  if (listener_) {
+    listener_->Stop();
+    listener_.reset();
   }
-  if (listen_fd_ >= 0) shutdown(listen_fd_, SHUT_RDWR);
-  if (accept_thread_.joinable()) accept_thread_.join();
   if (listen_fd_ >= 0) close(listen_fd_);
   listen_fd_ = -1;
   std::lock_guard<std::mutex> lock(mutex_);
-  for (int fd : clients_) close(fd);
+  admitted_.clear();
+  grants_.clear();
+  for (auto& [fd, client] : clients_) {
+    client.reset();  // the watch goes before its socket
+    close(fd);
+  }
   clients_.clear();
 }
 
-void Notifier::AcceptLoop() {
-  for (;;) {
-    pollfd waiting{listen_fd_, POLLIN, 0};
-    int ready = poll(&waiting, 1, 200);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (stopping_) return;
-    }
-    if (ready <= 0) continue;
-    sockaddr_in peer{};
-    socklen_t length = sizeof(peer);
-    int fd = accept4(listen_fd_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
-    if (fd < 0) continue;
-    char text[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &peer.sin_addr, text, sizeof(text));
+std::string Notifier::Grant(uint64_t session, const std::string& peer_address) {
+  std::string token = NewToken();
+  Clock::time_point now = Clock::now();
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::erase_if(grants_, [now](const GrantEntry& grant) { return grant.expires <= now; });
+  if (grants_.size() >= kMostGrants) grants_.erase(grants_.begin());
+  grants_.push_back(GrantEntry{token, session, peer_address, now + options_.grant_time});
+  return token;
+}
+
+bool Notifier::TakeGrant(const std::string& token, const std::string& peer_address,
+                         GrantEntry& out) {
+  Clock::time_point now = Clock::now();
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = std::find_if(grants_.begin(), grants_.end(), [&](const GrantEntry& grant) {
+    if (grant.expires <= now) return false;
+    return token.empty() ? grant.peer_address == peer_address : grant.token == token;
+  });
+  if (it == grants_.end()) return false;
+  out = std::move(*it);
+  grants_.erase(it);
+  return true;
+}
+
+void Notifier::SessionEnded(uint64_t session) {
+  {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = expected_.find(text);
-    if (it == expected_.end() || it->second <= 0) {
-      close(fd);  // nobody logged in from there asked for the port
-      continue;
+    std::erase_if(grants_, [session](const GrantEntry& grant) { return grant.session == session; });
+    bool any = std::any_of(admitted_.begin(), admitted_.end(),
+                           [session](const auto& entry) { return entry.second.session == session; });
+    if (!any) return;
+  }
+  loop_->Post([this, session] {
+    std::vector<std::pair<int, uint64_t>> ending;
+    for (const auto& [fd, client] : clients_) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto it = admitted_.find(fd);
+      if (it != admitted_.end() && it->second.session == session) {
+        ending.emplace_back(fd, client->serial);
+      }
     }
-    if (--it->second == 0) expected_.erase(it);
-    clients_.push_back(fd);
+    for (auto [fd, serial] : ending) CloseClient(fd, serial);
+  });
+}
+
+void Notifier::Accepted(int fd) {
+  size_t waiting = std::count_if(clients_.begin(), clients_.end(),
+                                 [](const auto& entry) { return !entry.second->admitted; });
+  if (waiting >= kMostWaiting) {
+    close(fd);
+    return;
+  }
+  auto client = std::make_unique<Client>(*loop_, fd, ++next_serial_);
+  client->peer_address = PeerAddress(fd);
+  Client& ref = *client;
+  clients_[fd] = std::move(client);
+  ref.watch.OnReadable([this, &ref] { ReadReady(ref); });
+  if (options_.legacy) {
+    ref.alarm.Set(kTokenWait, [this, &ref] { TokenlessWaitOver(ref); });
+  } else {
+    ref.alarm.Set(options_.grant_time, [this, &ref] { CloseClient(ref.fd, ref.serial); });
   }
 }
 
-void Notifier::Expect(const std::string& peer_address) {
+void Notifier::ReadReady(Client& client) {
+  char buffer[256];
+  ssize_t n = recv(client.fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+  if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+    return CloseClient(client.fd, client.serial);  // the client has gone
+  }
+  if (n > 0 && !client.admitted) {
+    client.line.append(buffer, static_cast<size_t>(n));
+    size_t end = client.line.find('\n');
+    if (end != std::string::npos) {
+      std::string token = client.line.substr(0, end);
+      if (!token.empty() && token.back() == '\r') token.pop_back();
+      GrantEntry grant;
+      if (token.empty() || !TakeGrant(token, client.peer_address, grant)) {
+        return CloseClient(client.fd, client.serial);
+      }
+      Admit(client, grant);
+    } else if (client.line.size() > kLongestTokenLine) {
+      return CloseClient(client.fd, client.serial);
+    }
+  }
+  // Admitted clients send nothing that matters; reading on shows when they go.
+  client.watch.OnReadable([this, &client] { ReadReady(client); });
+}
+
+void Notifier::TokenlessWaitOver(Client& client) {
+  GrantEntry grant;
+  if (client.line.empty() && TakeGrant("", client.peer_address, grant)) {
+    return Admit(client, grant);
+  }
+  client.alarm.Set(options_.grant_time - kTokenWait,
+                   [this, &client] { CloseClient(client.fd, client.serial); });
+}
+
+void Notifier::Admit(Client& client, const GrantEntry& grant) {
+  client.admitted = true;
+  client.alarm.Cancel();
+  client.line.clear();
   std::lock_guard<std::mutex> lock(mutex_);
-  ++expected_[peer_address];
+  admitted_[client.fd] = Receiver{grant.session, client.serial};
+}
+
+void Notifier::CloseClient(int fd, uint64_t serial) {
+  auto it = clients_.find(fd);
+  if (it == clients_.end() || it->second->serial != serial) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  admitted_.erase(fd);
+  clients_.erase(it);  // the watch goes before its socket
+  close(fd);
 }
 
 void Notifier::Broadcast(const std::string& line) {
   std::string data = line + "\n";
   std::lock_guard<std::mutex> lock(mutex_);
-  for (auto it = clients_.begin(); it != clients_.end();) {
+  for (auto it = admitted_.begin(); it != admitted_.end();) {
     // Non-blocking: a peer that stopped reading is dropped instead of stalling us.
-    ssize_t n = send(*it, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ssize_t n = send(it->first, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n != static_cast<ssize_t>(data.size())) {
-      close(*it);
-      it = clients_.erase(it);
+      loop_->Post([this, fd = it->first, serial = it->second.serial] { CloseClient(fd, serial); });
+      it = admitted_.erase(it);
     } else {
       ++it;
     }
@@ -103,7 +245,7 @@ void Notifier::Broadcast(const std::string& line) {
 
 size_t Notifier::connection_count() {
   std::lock_guard<std::mutex> lock(mutex_);
-  return clients_.size();
+  return admitted_.size();
 }
 
 }  // namespace qorv::server

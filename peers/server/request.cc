@@ -3,20 +3,52 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <string_view>
 
 #include "peers/server/dispatch.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
 #include "peers/server/store.h"
-#include "transport/codec/argument_cursor.h"
 
 namespace qorv::server {
+
+namespace {
+
+// Sends `reply` unless the handler already answered. False when the connection is
+// to be closed.
+bool Answer(Session& session, const Reply& reply) {
+  bool refused = !reply.sent && reply.body.starts_with("0");
+  if (!reply.sent && !session.SendFrame(reply.body)) return false;
+  if (reply.close) return false;
+  // Before login a client has no business being refused again and again.
+  if (refused && !session.logged_in() && ++session.refused_before_login >= kMaxRefusedBeforeLogin) {
+    return false;
+  }
+  return true;
+}
+
+// Separators in `text`, counting no further than `limit` + 1.
+size_t CountSeparators(std::string_view text, size_t limit) {
+  size_t count = 0;
+  for (size_t at = text.find("~~"); at != std::string_view::npos && count <= limit;
+       at = text.find("~~", at + 2)) {
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace
 
 Reply HandleRequest(Session& session, std::string_view body) {
   size_t separator = body.find("~~");
   std::string_view name = body.substr(0, separator);
-  std::vector<std::string> fields;
-  if (separator != std::string_view::npos) fields = codec::SplitFields(body.substr(separator + 2));
+  std::string_view fields;
+  if (separator != std::string_view::npos) {
+    fields = body.substr(separator + 2);
+    if (CountSeparators(fields, kMaxRequestFields) >= kMaxRequestFields) {
+      return Fail("Request refused: more than " + std::to_string(kMaxRequestFields) + " fields");
+    }
+  }
 
   if (session.server().tracing) {
     std::fprintf(stderr, "QorvServer: %s %.*s\n", session.peer_address().c_str(),
@@ -38,7 +70,7 @@ Reply HandleRequest(Session& session, std::string_view body) {
       break;
   }
   try {
-    return entry->handler(session, Args(std::move(fields)));
+    return entry->handler(session, separator == std::string_view::npos ? Args() : Args(fields));
   } catch (const StoreError& e) {
     return Fail(std::string("Database error: ") + e.what());
   } catch (const std::exception& e) {
@@ -46,19 +78,22 @@ Reply HandleRequest(Session& session, std::string_view body) {
   }
 }
 
+bool ServeRequest(Session& session, std::string_view body) {
+  return Answer(session, HandleRequest(session, body));
+}
+
+bool RefuseTooLarge(Session& session, size_t announced) {
+  const size_t limit = session.body_limit();
+  Reply reply = Fail("Request refused: " + std::to_string(announced) +
+                     " bytes, more than the limit of " + std::to_string(limit));
+  reply.close = !session.logged_in();
+  return Answer(session, reply);
+}
+
 void ServeSession(Session& session) {
-  const ServerOptions& options = session.server().options();
-  session.connection().SetReadTimeout(options.login_timeout_ms);
-  bool timed = true;
   std::string body;
   while (session.ReadFrame(body)) {
-    Reply reply = HandleRequest(session, body);
-    if (!reply.sent && !session.SendFrame(reply.body)) return;
-    if (reply.close) return;
-    if (timed && session.logged_in()) {
-      session.connection().SetReadTimeout(0);
-      timed = false;
-    }
+    if (!ServeRequest(session, body)) return;
   }
 }
 

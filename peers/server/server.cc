@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <cerrno>
@@ -10,11 +9,19 @@
 #include <filesystem>
 
 #include "peers/server/activities.h"
-#include "peers/server/connection.h"
-#include "peers/server/request.h"
-#include "peers/server/session.h"
+#include "peers/server/served_connection.h"
+#include "transport/codec/frame.h"
 
 namespace qorv::server {
+namespace {
+
+// A refused connection stays open this long after its refusal, so that the client
+// reads the text before the socket closes under it.
+constexpr std::chrono::milliseconds kRefusalLinger{1000};
+// Refused connections kept lingering at once; beyond that they are closed at once.
+constexpr size_t kMostLingering = 64;
+
+}  // namespace
 
 std::unique_ptr<Server> Server::Create(const ServerOptions& options, std::string& error) {
   std::unique_ptr<Server> server(new Server());
@@ -38,7 +45,7 @@ std::unique_ptr<Server> Server::Create(const ServerOptions& options, std::string
   server->store_->SetEventSink(
       [self](const std::string& line) { self->notifier_.Broadcast(line); });
 
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) {
     error = std::string("socket: ") + std::strerror(errno);
     return nullptr;
@@ -55,7 +62,7 @@ std::unique_ptr<Server> Server::Create(const ServerOptions& options, std::string
   }
   socklen_t length = sizeof(address);
   if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-      listen(fd, 128) != 0 ||
+      listen(fd, SOMAXCONN) != 0 ||
       getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     error = "cannot listen on port " + std::to_string(options.port) + ": " + std::strerror(errno);
     close(fd);
@@ -66,7 +73,19 @@ std::unique_ptr<Server> Server::Create(const ServerOptions& options, std::string
   // Only now that the port is this server's: a second server that failed to start
   // must not end the first one's activities.
   EndInterruptedActivities(*server->store_);
-  if (!server->notifier_.Start(options.bind_address, error)) return nullptr;
+  Notifier::Options notify;
+  notify.bind_address = options.bind_address;
+  notify.legacy = options.notify_legacy;
+  notify.grant_time = std::chrono::milliseconds(options.notify_grant_ms);
+  if (!server->notifier_.Start(server->loop_, notify, error)) return nullptr;
+  if (server->pool_.Start(options.workers > 0 ? options.workers : 1) == 0) {
+    error = "cannot start any worker thread";
+    return nullptr;
+  }
+  server->listener_ = std::make_unique<Listener>(server->loop_, fd,
+                                                 [self](int client) { self->Accepted(client); });
+  server->refused_alarm_ = std::make_unique<Alarm>(server->loop_);
+  server->loop_.Post([self] { self->listener_->Start(); });
   return server;
 }
 
@@ -76,59 +95,101 @@ Server::~Server() {
 }
 
 void Server::Start() {
+  running_ = true;
   run_thread_ = std::thread([this] { Run(); });
 }
 
 void Server::Run() {
-  while (!stopping_) {
-    pollfd waiting{listen_fd_, POLLIN, 0};
-    if (poll(&waiting, 1, 1000) <= 0) continue;
-    int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
-    auto connection = std::make_shared<Connection>(fd);
+  running_ = true;
+  if (!stopping_) loop_.Run();
+}
+
+void Server::Accepted(int fd) {
+  if (stopping_) {
+    close(fd);
+    return;
+  }
+  size_t served;
+  {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (std::thread::id id : finished_) {
-      auto it = threads_.find(id);
-      if (it != threads_.end()) {
-        it->second.join();
-        threads_.erase(it);
-      }
+    served = connections_.size();
+  }
+  if (served >= options_.max_connections) return Refuse(fd);
+  try {
+    auto connection = std::make_shared<ServedConnection>(
+        *this, loop_, pool_, fd, ++next_session_,
+        [this](ServedConnection* ended) { Ended(ended); });
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      connections_.emplace(connection.get(), connection);
     }
-    finished_.clear();
-    if (stopping_) break;
-    connections_.insert(connection);
-    std::thread thread([this, connection] { Serve(connection); });
-    std::thread::id id = thread.get_id();
-    threads_.emplace(id, std::move(thread));
+    connection->Start();
+  } catch (const std::exception& e) {
+    // The connection's own objects close the socket when they were made.
+    std::fprintf(stderr, "QorvServer: cannot serve a connection: %s\n", e.what());
   }
 }
 
-void Server::Serve(std::shared_ptr<Connection> connection) {
-  {
-    Session session(*this, *connection);
-    ServeSession(session);
+void Server::Refuse(int fd) {
+  std::string refusal = codec::EncodeFrame(
+      "0~~Server busy: it serves at most " + std::to_string(options_.max_connections) +
+      " connections; try again later");
+  send(fd, refusal.data(), refusal.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  shutdown(fd, SHUT_WR);
+  if (refused_.size() >= kMostLingering) {
+    close(fd);
+    return;
   }
+  refused_.emplace_back(fd, std::chrono::steady_clock::now() + kRefusalLinger);
+  if (refused_.size() == 1) SweepRefused();
+}
+
+void Server::SweepRefused() {
+  auto now = std::chrono::steady_clock::now();
+  while (!refused_.empty() && refused_.front().second <= now) {
+    close(refused_.front().first);
+    refused_.pop_front();
+  }
+  if (refused_.empty()) return;
+  auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(refused_.front().second - now);
+  refused_alarm_->Set(wait + std::chrono::milliseconds(1), [this] { SweepRefused(); });
+}
+
+void Server::Ended(ServedConnection* connection) {
   std::lock_guard<std::mutex> lock(mutex_);
   connections_.erase(connection);
-  finished_.push_back(std::this_thread::get_id());
+  ended_.notify_all();
 }
 
 void Server::Stop() {
   if (stopping_.exchange(true)) {
-    if (run_thread_.joinable()) run_thread_.join();
+    if (run_thread_.joinable() && run_thread_.get_id() != std::this_thread::get_id()) {
+      run_thread_.join();
+    }
     return;
   }
-  // Wakes the accept loop at once (poll reports the listening socket as shut down).
-  if (listen_fd_ >= 0) shutdown(listen_fd_, SHUT_RDWR);
-  if (run_thread_.joinable()) run_thread_.join();
-  std::map<std::thread::id, std::thread> threads;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const auto& connection : connections_) connection->Shutdown();
-    threads.swap(threads_);
-    finished_.clear();
+  if (running_) {
+    // Ends every connection from the loop, then waits until their sessions are gone.
+    loop_.Post([this] {
+      if (listener_) listener_->Stop();
+      std::map<ServedConnection*, std::shared_ptr<ServedConnection>> connections;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        connections = connections_;
+      }
+      for (auto& [key, connection] : connections) connection->Shutdown();
+    });
+    std::unique_lock<std::mutex> lock(mutex_);
+    ended_.wait(lock, [this] { return connections_.empty(); });
   }
-  for (auto& [id, thread] : threads) thread.join();
+  pool_.Stop();
+  loop_.Stop();
+  if (run_thread_.joinable()) run_thread_.join();
+  // The loop has stopped: what waited on it can go from this thread.
+  if (listener_) listener_->Stop();
+  refused_alarm_.reset();
+  for (auto& [fd, due] : refused_) close(fd);
+  refused_.clear();
   notifier_.Stop();
 }
 

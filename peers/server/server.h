@@ -1,26 +1,32 @@
-// A server instance: the store, the notification port, the listening socket and one
-// thread per client connection. Create, then Run (blocks) or Start (background);
-// Stop ends every connection and returns when all threads have finished.
+// A server instance: the store, the notification port, the listening socket, an
+// event loop that waits on every connection and a fixed pool of workers that run
+// requests. A connection costs a socket and its buffers, not a thread; at most
+// max_connections are served, and one more is answered with a refusal and closed.
+// Create, then Run (blocks) or Start (background); Stop ends every connection and
+// returns when all requests under way have finished.
 #pragma once
 
 #include <atomic>
-#include <functional>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
-#include <vector>
 
+#include "peers/server/event_loop.h"
+#include "peers/server/listener.h"
 #include "peers/server/notifier.h"
 #include "peers/server/server_options.h"
 #include "peers/server/slots.h"
 #include "peers/server/store.h"
+#include "peers/server/worker_pool.h"
 
 namespace qorv::server {
 
-class Connection;
+class ServedConnection;
 
 class Server {
  public:
@@ -55,23 +61,36 @@ class Server {
 
   // Number of client connections being served (tests).
   size_t connection_count();
+  // Number of worker threads (tests).
+  size_t worker_count() const { return pool_.size(); }
 
  private:
   Server() = default;
-  void Serve(std::shared_ptr<Connection> connection);
+  // Loop thread: serves or refuses a new socket.
+  void Accepted(int fd);
+  // Answers with the refusal text and closes soon after.
+  void Refuse(int fd);
+  void SweepRefused();
+  void Ended(ServedConnection* connection);
 
   ServerOptions options_;
+  EventLoop loop_;  // before everything that waits on it
   std::unique_ptr<Store> store_;
   Notifier notifier_;
   Slots slots_;
+  WorkerPool pool_;
   int listen_fd_ = -1;
   int port_ = 0;
+  std::unique_ptr<Listener> listener_;
+  uint64_t next_session_ = 0;
+  std::deque<std::pair<int, std::chrono::steady_clock::time_point>> refused_;  // closing soon
+  std::unique_ptr<Alarm> refused_alarm_;
+  std::atomic<bool> running_{false};
   std::atomic<bool> stopping_{false};
   std::thread run_thread_;
-  std::mutex mutex_;  // guards the three members below
-  std::set<std::shared_ptr<Connection>> connections_;
-  std::map<std::thread::id, std::thread> threads_;
-  std::vector<std::thread::id> finished_;  // threads to join (they are ending)
+  std::mutex mutex_;  // guards the member below
+  std::condition_variable ended_;
+  std::map<ServedConnection*, std::shared_ptr<ServedConnection>> connections_;
 };
 
 }  // namespace qorv::server

@@ -1,7 +1,10 @@
 // The settings of one server instance, from the command line or a test.
 #pragma once
 
+#include <cstddef>
 #include <string>
+
+#include "transport/codec/frame.h"
 
 namespace qorv::server {
 
@@ -14,8 +17,14 @@ struct ServerOptions {
   int port = 1900;       // 0: an ephemeral port
   std::string bind_address = "127.0.0.1";  // this computer only unless asked otherwise
   std::string server_version = kDefaultServerVersion;  // "1.1", "11.0.2": older formats
-  int login_timeout_ms = 30000;                        // a silent client is dropped before login
-  size_t pre_login_body_limit = 4096;                  // bytes of one frame before login
+  int login_timeout_ms = 30000;         // the login must be done this long after connecting
+  int idle_limit_ms = 30 * 60 * 1000;  // after login: longest wait for a whole request
+  size_t pre_login_body_limit = 4096;  // bytes of one frame before login
+  size_t max_request_body = codec::kMaxFrameBody;  // bytes of one request after login
+  size_t max_connections = 1000;  // served at once; one more is refused with a text
+  size_t workers = 8;             // threads that run requests
+  bool notify_legacy = false;     // admit tokenless notification connections (see notifier.h)
+  int notify_grant_ms = 10000;    // how long a notification grant stays usable
   int code_page = 1252;                                // what "nqsGetServerCodepage" answers
 };
 

@@ -41,8 +41,12 @@ File CreatePartFile(const std::string& local_path, std::string& part_path) {
 
 }  // namespace
 
-Session::Session(Server& server, Connection& connection)
-    : server_(server), connection_(connection) {}
+Session::Session(Server& server, Connection& connection, uint64_t id)
+    : server_(server), connection_(connection), id_(id) {}
+
+Session::~Session() {
+  server_.notifier().SessionEnded(id_);
+}
 
 Store& Session::store() {
   return server_.store();

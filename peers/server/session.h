@@ -18,9 +18,14 @@ class Store;
 
 class Session {
  public:
-  Session(Server& server, Connection& connection);
+  // `id` tells this session's notification connections from others'.
+  Session(Server& server, Connection& connection, uint64_t id);
+  ~Session();  // closes the session's notification connections
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
 
   Server& server() { return server_; }
+  uint64_t id() const { return id_; }
   Store& store();
 
   // Login state. SetLoggedIn is for the login function.
@@ -36,6 +41,8 @@ class Session {
   bool IntermediateFormat() const;
   // What the client said with "nqrSetClientVersion" ("" until then).
   std::string client_version;
+  // Requests refused so far before login (the connection ends at a few).
+  int refused_before_login = 0;
 
   const std::string& peer_address() const { return connection_.peer_address(); }
   bool peer_is_loopback() const { return connection_.peer_is_loopback(); }
@@ -80,6 +87,7 @@ class Session {
  private:
   Server& server_;
   Connection& connection_;
+  uint64_t id_;
   std::string admin_;
   std::optional<std::string> pushed_back_;
   Slots slots_;

@@ -78,10 +78,13 @@ QORV_SERVER_FUNCTION("nqrSetTracing", kLoggedIn) {
   return Ok();
 }
 
+// "1~~port~~token": the client sends the token as the first line of its notification
+// connection (older clients read only the port; see notifier.h).
 QORV_SERVER_FUNCTION("nqrOpenNotificationPort", kLoggedIn) {
   if (!args.Has(0)) return Fail(args.CountError(0));
-  session.server().notifier().Expect(session.peer_address());
-  return Ok(session.server().notifier().port());
+  Notifier& notifier = session.server().notifier();
+  std::string token = notifier.Grant(session.id(), session.peer_address());
+  return Ok(notifier.port(), token);
 }
 
 }  // namespace qorv::server

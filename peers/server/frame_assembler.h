@@ -1,0 +1,55 @@
+// Assembles one frame from the bytes a socket delivers, asking each time for no more
+// than the frame still needs, so that bytes after it (a raw password, file data, the
+// next request) stay in the socket for whoever reads next. The body grows with the
+// bytes that arrive, never to what the header merely announces. No socket here.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+
+namespace qorv::server {
+
+class FrameAssembler {
+ public:
+  enum class Status {
+    kNeedMore,   // give it more bytes
+    kFrame,      // a whole body is ready: TakeBody
+    kTooLarge,   // a body longer than the limit has been read and dropped
+    kBadHeader,  // the ten header bytes are not decimal digits
+  };
+
+  // `limit`: the longest body kept; longer ones are read and thrown away.
+  explicit FrameAssembler(size_t limit) : limit_(limit) {}
+  void set_limit(size_t limit) { limit_ = limit; }
+
+  // Where the next received bytes go: at least one byte, at most what the frame
+  // still needs. Valid until the next call of any member.
+  std::span<char> Space();
+  // Accounts for `count` bytes received into Space().
+  Status Commit(size_t count);
+
+  // The finished body; the assembler starts over with the next header.
+  std::string TakeBody();
+  // The length announced by the last header (for the text refusing a large one).
+  size_t announced() const { return announced_; }
+  // True once any byte of the current frame has arrived.
+  bool started() const { return header_used_ > 0; }
+
+ private:
+  static constexpr size_t kHeaderSize = 10;
+  static constexpr size_t kPiece = 64 * 1024;  // most a body grows by per read
+
+  void Reset();
+
+  size_t limit_;
+  char header_[kHeaderSize] = {};
+  size_t header_used_ = 0;
+  size_t announced_ = 0;  // body length, once the header is complete
+  size_t received_ = 0;   // body bytes received so far
+  bool discarding_ = false;
+  std::string body_;
+  char scratch_[4096] = {};  // where dropped bytes land
+};
+
+}  // namespace qorv::server

@@ -1,0 +1,126 @@
+#include "peers/server/served_connection.h"
+
+#include <sys/socket.h>
+#include <cerrno>
+
+#include "peers/server/request.h"
+#include "peers/server/server.h"
+#include "peers/server/worker_pool.h"
+
+namespace qorv::server {
+namespace {
+
+// Reads per wake-up before the loop turns to other connections.
+constexpr int kReadsPerWake = 16;
+
+using Clock = std::chrono::steady_clock;
+
+}  // namespace
+
+ServedConnection::ServedConnection(Server& server, EventLoop& loop, WorkerPool& pool, int fd,
+                                   uint64_t id, std::function<void(ServedConnection*)> ended)
+    : server_(server),
+      loop_(loop),
+      pool_(pool),
+      ended_(std::move(ended)),
+      connection_(fd),
+      session_(std::make_unique<Session>(server, connection_, id)),
+      assembler_(server.options().pre_login_body_limit),
+      watch_(loop, fd),
+      alarm_(loop) {}
+
+void ServedConnection::Start() {
+  auto login_time = std::chrono::milliseconds(server_.options().login_timeout_ms);
+  connection_.SetDeadline(Clock::now() + login_time);
+  alarm_.Set(login_time, [self = shared_from_this()] { self->LoginDeadlinePassed(); });
+  watch_.OnReadable([self = shared_from_this()] { self->ReadReady(); });
+}
+
+void ServedConnection::Shutdown() {
+  Close();
+}
+
+void ServedConnection::LoginDeadlinePassed() {
+  if (!logged_in_) Close();
+}
+
+void ServedConnection::ReadReady() {
+  if (closing_) return;
+  for (int i = 0; i < kReadsPerWake; ++i) {
+    std::span<char> space = assembler_.Space();
+    ssize_t n = recv(connection_.fd(), space.data(), space.size(), MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    if (n <= 0) return Close();
+    switch (assembler_.Commit(static_cast<size_t>(n))) {
+      case FrameAssembler::Status::kNeedMore:
+        continue;
+      case FrameAssembler::Status::kFrame:
+        return Dispatch([body = assembler_.TakeBody()](Session& session) {
+          return ServeRequest(session, body);
+        });
+      case FrameAssembler::Status::kTooLarge:
+        return Dispatch([announced = assembler_.announced()](Session& session) {
+          return RefuseTooLarge(session, announced);
+        });
+      case FrameAssembler::Status::kBadHeader:
+        return Close();
+    }
+  }
+  watch_.OnReadable([self = shared_from_this()] { self->ReadReady(); });
+}
+
+void ServedConnection::Dispatch(std::function<bool(Session&)> work) {
+  busy_ = true;
+  if (logged_in_) alarm_.Cancel();  // the idle limit starts again after the reply
+  bool posted = pool_.Post([self = shared_from_this(), work = std::move(work)]() mutable {
+    bool go_on = work(*self->session_);
+    // The loop keeps the only reference: the connection is never destroyed here.
+    EventLoop& loop = self->loop_;
+    loop.Post([self = std::move(self), go_on] { self->Finished(go_on); });
+  });
+  if (!posted) {
+    busy_ = false;
+    Close();
+  }
+}
+
+void ServedConnection::Finished(bool go_on) {
+  busy_ = false;
+  if (closing_ || !go_on) return Close();
+  bool logged_in = session_->logged_in();
+  if (!logged_in && !logged_in_ && connection_.DeadlinePassed()) return Close();
+  if (logged_in && !logged_in_) {
+    logged_in_ = true;
+    connection_.SetDeadline(Clock::time_point::max());
+    connection_.SetWaitLimit(server_.options().idle_limit_ms);
+    assembler_.set_limit(server_.options().max_request_body);
+  }
+  if (logged_in_) {
+    alarm_.Set(std::chrono::milliseconds(server_.options().idle_limit_ms),
+               [self = shared_from_this()] { self->Close(); });
+  }
+  watch_.OnReadable([self = shared_from_this()] { self->ReadReady(); });
+}
+
+void ServedConnection::Close() {
+  closing_ = true;
+  if (busy_) {
+    connection_.Shutdown();  // the worker's reads and writes fail; Finished closes
+    return;
+  }
+  if (ending_) return;
+  ending_ = true;
+  watch_.Cancel();
+  alarm_.Cancel();
+  // The session's end may touch the store (sections given back, state dropped): on
+  // a worker, never on the loop.
+  auto end = [self = shared_from_this()]() mutable {
+    self->session_.reset();
+    EventLoop& loop = self->loop_;
+    loop.Post([self = std::move(self)] { self->ended_(self.get()); });
+  };
+  if (!pool_.Post(end)) end();
+}
+
+}  // namespace qorv::server
