@@ -126,6 +126,7 @@ bool Connection::ReadFrame(std::string& body, size_t limit) {
         body = assembler.TakeBody();
         return true;
       case FrameAssembler::Status::kTooLarge:
+      case FrameAssembler::Status::kSkipped:
         error_ = "frame of " + std::to_string(assembler.announced()) +
                  " bytes exceeds the limit of " + std::to_string(limit);
         return false;

@@ -9,7 +9,7 @@ namespace qorv::server {
 std::span<char> FrameAssembler::Space() {
   if (header_used_ < kHeaderSize) return {header_ + header_used_, kHeaderSize - header_used_};
   size_t wanted = announced_ - received_;
-  if (discarding_) return {scratch_, std::min(wanted, sizeof(scratch_))};
+  if (skipping_) return {scratch_, std::min(wanted, sizeof(scratch_))};
   size_t grow = std::min(wanted, kPiece);
   body_.resize(received_ + grow);
   return {body_.data() + received_, grow};
@@ -30,16 +30,16 @@ FrameAssembler::Status FrameAssembler::Commit(size_t count) {
     }
     announced_ = length;
     received_ = 0;
-    discarding_ = length > limit_;
     body_.clear();
+    if (length > limit_) return Status::kTooLarge;
   } else {
     received_ += count;
-    if (!discarding_) body_.resize(received_);
+    if (!skipping_) body_.resize(received_);
   }
   if (received_ < announced_) return Status::kNeedMore;
-  if (discarding_) {
+  if (skipping_) {
     Reset();
-    return Status::kTooLarge;
+    return Status::kSkipped;
   }
   return Status::kFrame;
 }
@@ -53,7 +53,7 @@ std::string FrameAssembler::TakeBody() {
 void FrameAssembler::Reset() {
   header_used_ = 0;
   received_ = 0;
-  discarding_ = false;
+  skipping_ = false;
   body_.clear();
 }
 

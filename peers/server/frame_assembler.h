@@ -15,11 +15,12 @@ class FrameAssembler {
   enum class Status {
     kNeedMore,   // give it more bytes
     kFrame,      // a whole body is ready: TakeBody
-    kTooLarge,   // a body longer than the limit has been read and dropped
+    kTooLarge,   // the header announces more than the limit: close, or SkipBody
+    kSkipped,    // the body SkipBody asked to pass over has been read and dropped
     kBadHeader,  // the ten header bytes are not decimal digits
   };
 
-  // `limit`: the longest body kept; longer ones are read and thrown away.
+  // `limit`: the longest body kept.
   explicit FrameAssembler(size_t limit) : limit_(limit) {}
   void set_limit(size_t limit) { limit_ = limit; }
 
@@ -28,6 +29,9 @@ class FrameAssembler {
   std::span<char> Space();
   // Accounts for `count` bytes received into Space().
   Status Commit(size_t count);
+
+  // After kTooLarge: reads the announced body and drops it (kSkipped at its end).
+  void SkipBody() { skipping_ = true; }
 
   // The finished body; the assembler starts over with the next header.
   std::string TakeBody();
@@ -47,7 +51,7 @@ class FrameAssembler {
   size_t header_used_ = 0;
   size_t announced_ = 0;  // body length, once the header is complete
   size_t received_ = 0;   // body bytes received so far
-  bool discarding_ = false;
+  bool skipping_ = false;
   std::string body_;
   char scratch_[4096] = {};  // where dropped bytes land
 };

@@ -14,12 +14,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long a connection may take to show its token before a tokenless one is taken
-// for an older client (only with the legacy option).
+// How long a connection may take to show its token (our transport sends it as soon
+// as it is connected). With the legacy option a connection silent this long is
+// taken for an older client's.
 constexpr std::chrono::milliseconds kTokenWait{500};
+constexpr std::chrono::milliseconds kLongestTokenWait{2000};
 // A token line is 32 hexadecimal digits; anything much longer is not one.
 constexpr size_t kLongestTokenLine = 128;
-// Connections that have not shown a token yet; more are closed at once.
+// Connections that have not shown a token yet; beyond this the oldest is closed, so
+// that a flood of silent connections cannot keep the administrator's out.
 constexpr size_t kMostWaiting = 64;
 // Grants not yet used; the oldest goes first beyond this.
 constexpr size_t kMostGrants = 1024;
@@ -159,12 +162,25 @@ void Notifier::SessionEnded(uint64_t session) {
 }
 
 void Notifier::Accepted(int fd) {
-  size_t waiting = std::count_if(clients_.begin(), clients_.end(),
-                                 [](const auto& entry) { return !entry.second->admitted; });
-  if (waiting >= kMostWaiting) {
+  bool asked;
+  {
+    Clock::time_point now = Clock::now();
+    std::lock_guard<std::mutex> lock(mutex_);
+    asked = std::any_of(grants_.begin(), grants_.end(),
+                        [now](const GrantEntry& grant) { return grant.expires > now; });
+  }
+  if (!asked) {  // nobody can be let in
     close(fd);
     return;
   }
+  Client* oldest = nullptr;
+  size_t waiting = 0;
+  for (const auto& [socket, client] : clients_) {
+    if (client->admitted) continue;
+    ++waiting;
+    if (!oldest || client->serial < oldest->serial) oldest = client.get();
+  }
+  if (waiting >= kMostWaiting) CloseClient(oldest->fd, oldest->serial);
   auto client = std::make_unique<Client>(*loop_, fd, ++next_serial_);
   client->peer_address = PeerAddress(fd);
   Client& ref = *client;
@@ -173,7 +189,8 @@ void Notifier::Accepted(int fd) {
   if (options_.legacy) {
     ref.alarm.Set(kTokenWait, [this, &ref] { TokenlessWaitOver(ref); });
   } else {
-    ref.alarm.Set(options_.grant_time, [this, &ref] { CloseClient(ref.fd, ref.serial); });
+    ref.alarm.Set(std::min(kLongestTokenWait, options_.grant_time),
+                  [this, &ref] { CloseClient(ref.fd, ref.serial); });
   }
 }
 
@@ -207,7 +224,7 @@ void Notifier::TokenlessWaitOver(Client& client) {
   if (client.line.empty() && TakeGrant("", client.peer_address, grant)) {
     return Admit(client, grant);
   }
-  client.alarm.Set(options_.grant_time - kTokenWait,
+  client.alarm.Set(kLongestTokenWait - kTokenWait,
                    [this, &client] { CloseClient(client.fd, client.serial); });
 }
 

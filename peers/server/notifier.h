@@ -3,7 +3,7 @@
 // connects and sends the token as its first line. Only a connection with a token
 // granted within the grant time (10 s) is let in, and it belongs to the session that
 // asked: it is closed when that session ends. Connections that bring no valid token
-// are closed and take nothing from anyone. With `legacy`, a client that sends no
+// within two seconds are closed and take nothing from anyone. With `legacy`, a client that sends no
 // token (older transports) is let in instead when it comes from the asking address,
 // once per grant, within the grant time.
 //

@@ -60,14 +60,24 @@ void ServedConnection::ReadReady() {
           return ServeRequest(session, body);
         });
       case FrameAssembler::Status::kTooLarge:
-        return Dispatch([announced = assembler_.announced()](Session& session) {
-          return RefuseTooLarge(session, announced);
-        });
+        // After login the body is read and dropped and the connection goes on;
+        // before login the refusal ends it at once.
+        if (!logged_in_) return Dispatch(RefusalOfTooLarge());
+        assembler_.SkipBody();
+        continue;
+      case FrameAssembler::Status::kSkipped:
+        return Dispatch(RefusalOfTooLarge());
       case FrameAssembler::Status::kBadHeader:
         return Close();
     }
   }
   watch_.OnReadable([self = shared_from_this()] { self->ReadReady(); });
+}
+
+std::function<bool(Session&)> ServedConnection::RefusalOfTooLarge() {
+  return [announced = assembler_.announced()](Session& session) {
+    return RefuseTooLarge(session, announced);
+  };
 }
 
 void ServedConnection::Dispatch(std::function<bool(Session&)> work) {

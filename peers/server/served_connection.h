@@ -36,6 +36,7 @@ class ServedConnection : public std::enable_shared_from_this<ServedConnection> {
   // Hands `work` to a worker; it answers on the wire and says whether to go on.
   void Dispatch(std::function<bool(Session&)> work);
   void Finished(bool go_on);
+  std::function<bool(Session&)> RefusalOfTooLarge();
   void LoginDeadlinePassed();
   void Close();
 

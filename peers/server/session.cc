@@ -69,7 +69,7 @@ bool Session::IntermediateFormat() const {
 }
 
 size_t Session::body_limit() const {
-  return logged_in() ? codec::kMaxFrameBody : server_.options().pre_login_body_limit;
+  return logged_in() ? server_.options().max_request_body : server_.options().pre_login_body_limit;
 }
 
 bool Session::ReadFrame(std::string& body) {

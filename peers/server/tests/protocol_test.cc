@@ -122,11 +122,24 @@ TEST(ServerProtocol, UnknownFunctionAndWrongFieldCountsFail) {
 
 TEST(ServerProtocol, MalformedFramesCloseTheConnection) {
   TestServer server;
-  const char* const kGarbage[] = {"GET / HTTP/1.0\r\n\r\n", "99999999999", "00000000-1xxxx"};
-  for (const char* garbage : kGarbage) {
+  struct Case {
+    const char* garbage;
+    const char* refusal;  // the frame sent before closing, if any
+  };
+  const Case kCases[] = {
+      {"GET / HTTP/1.0\r\n\r\n", nullptr},
+      {"99999999999", "0~~Request refused: 9999999999 bytes, more than the limit of 4096"},
+      {"00000000-1xxxx", nullptr},
+  };
+  for (const Case& c : kCases) {
     TestClient client(server.port());
-    ASSERT_TRUE(client.SendRaw(garbage));
-    EXPECT_TRUE(client.Closed()) << garbage;
+    ASSERT_TRUE(client.SendRaw(c.garbage));
+    if (c.refusal) {
+      std::string reply;
+      ASSERT_TRUE(client.ReadFrame(reply)) << c.garbage;
+      EXPECT_EQ(reply, c.refusal);
+    }
+    EXPECT_TRUE(client.Closed()) << c.garbage;
   }
   TestClient after(server.port());
   EXPECT_EQ(after.Call("nqrGetServerVersion"), "1~~11.1");
@@ -135,8 +148,11 @@ TEST(ServerProtocol, MalformedFramesCloseTheConnection) {
 TEST(ServerProtocol, BodiesAreBoundedBeforeLogin) {
   TestServer server;
   TestClient client(server.port());
-  // Announces 5000 bytes before login: over the pre-login limit, never read.
+  // Announces 5000 bytes before login: over the pre-login limit, refused unread.
   ASSERT_TRUE(client.SendRaw("0000005000nqrGetServerVersion"));
+  std::string reply;
+  ASSERT_TRUE(client.ReadFrame(reply));
+  EXPECT_EQ(reply, "0~~Request refused: 5000 bytes, more than the limit of 4096");
   EXPECT_TRUE(client.Closed());
   // After login the same size is fine.
   TestClient logged(server.port());

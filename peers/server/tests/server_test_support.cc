@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -152,6 +153,45 @@ std::string TestClient::Login(std::string_view user, std::string_view password) 
   std::string result;
   if (!SendRaw(hex) || !ReadFrame(result)) return "<closed>";
   return result;
+}
+
+int ConnectLoopback(int port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int OpenNotifications(TestServer& server, TestClient& client, bool send_token) {
+  std::vector<std::string> reply = Fields(client.Call("nqrOpenNotificationPort"));
+  if (reply.size() != 3 || reply[0] != "1") return -1;
+  size_t before = server.server().notifier().connection_count();
+  int fd = ConnectLoopback(std::stoi(reply[1]));
+  std::string line = reply[2] + "\n";
+  if (fd < 0 || (send_token && send(fd, line.data(), line.size(), MSG_NOSIGNAL) <= 0)) return -1;
+  for (int i = 0; i < 500 && server.server().notifier().connection_count() == before; ++i) {
+    usleep(10 * 1000);
+  }
+  return fd;
+}
+
+std::string ReadLines(int fd, int lines, int ms) {
+  std::string text;
+  while (std::count(text.begin(), text.end(), '\n') < lines) {
+    pollfd waiting{fd, POLLIN, 0};
+    if (poll(&waiting, 1, ms) <= 0) break;
+    char buffer[512];
+    ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  return text;
 }
 
 std::vector<std::string> Fields(std::string_view body) {

@@ -76,6 +76,17 @@ class TestClient {
   int fd_ = -1;
 };
 
+// A plain socket connected to a loopback port; -1 on failure.
+int ConnectLoopback(int port);
+
+// Asks the port for `client`'s session, connects, sends the token line (unless
+// `send_token` is false) and waits up to 5 s until the server holds one more
+// notification connection. The socket, or -1.
+int OpenNotifications(TestServer& server, TestClient& client, bool send_token = true);
+
+// Reads from a notification socket until `lines` line feeds arrived or `ms` passed.
+std::string ReadLines(int fd, int lines, int ms = 5000);
+
 // Fields of a reply body.
 std::vector<std::string> Fields(std::string_view body);
 

@@ -149,40 +149,6 @@ TEST_F(SettingsTest, EveryChangeIsLogged) {
   EXPECT_TRUE(found) << "no message-log entry for the change";
 }
 
-// Opens a notification connection for the session of `client`.
-int OpenNotifications(TestServer& server, TestClient& client) {
-  std::vector<std::string> port = Fields(client.Call("nqrOpenNotificationPort"));
-  if (port.size() != 2 || port[0] != "1") return -1;
-  size_t before = server.server().notifier().connection_count();
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(std::stoi(port[1])));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-    close(fd);
-    return -1;
-  }
-  for (int i = 0; i < 500 && server.server().notifier().connection_count() == before; ++i) {
-    usleep(10 * 1000);
-  }
-  return fd;
-}
-
-// Reads until `lines` line feeds arrived or `ms` passed.
-std::string ReadLines(int fd, int lines, int ms = 5000) {
-  std::string text;
-  while (std::count(text.begin(), text.end(), '\n') < lines) {
-    pollfd waiting{fd, POLLIN, 0};
-    if (poll(&waiting, 1, ms) <= 0) break;
-    char buffer[512];
-    ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
-    if (n <= 0) break;
-    text.append(buffer, static_cast<size_t>(n));
-  }
-  return text;
-}
-
 TEST_F(SettingsTest, ChangesAreAnnouncedAndRefusalsAreNot) {
   int fd = OpenNotifications(server_, client_);
   ASSERT_GE(fd, 0);
