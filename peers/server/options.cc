@@ -1,21 +1,56 @@
 #include "peers/server/options.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <string>
 
 namespace qorv::server {
 namespace {
 
 constexpr char kUsage[] =
     "usage: QorvServer --data DIR [--port N] [--bind ADDR] [--register] [--server-version V]\n"
+    "                  [--max-connections N] [--workers N] [--idle-limit SECONDS]\n"
+    "                  [--max-request BYTES] [--notify-legacy]\n"
     "       QorvServer --data DIR --add-admin NAME PASSWORD\n"
     "       QorvServer --help";
 
+// The options that take one whole number, with the range each accepts.
+struct NumberOption {
+  const char* name;
+  const char* value;  // how the help names it
+  long long high;
+};
+constexpr NumberOption kNumberOptions[] = {
+    {"--max-connections", "N", 1000000},
+    {"--workers", "N", 256},
+    {"--idle-limit", "SECONDS", 7 * 24 * 3600},
+    {"--max-request", "BYTES", static_cast<long long>(codec::kMaxFrameBody)},
+};
+
+const NumberOption* FindNumberOption(const std::string& arg) {
+  for (const NumberOption& option : kNumberOptions) {
+    if (arg == option.name) return &option;
+  }
+  return nullptr;
+}
+
+// Stores a number option's value (already range-checked) where it belongs.
+void SetNumberOption(const std::string& name, long long value, ServerOptions& out) {
+  if (name == "--max-connections") out.max_connections = static_cast<size_t>(value);
+  if (name == "--workers") out.workers = static_cast<size_t>(value);
+  if (name == "--idle-limit") out.idle_limit_ms = static_cast<int>(value * 1000);
+  if (name == "--max-request") out.max_request_body = static_cast<size_t>(value);
+}
+
 // What a value-taking option is missing, named as the help text names its values.
-const char* MissingValueText(const std::string& option) {
+std::string MissingValueText(const std::string& option) {
   if (option == "--data") return "option --data needs a value: DIR, the data folder";
   if (option == "--port") return "option --port needs a value: N, the port number";
   if (option == "--bind") return "option --bind needs a value: ADDR, an IPv4 address";
   if (option == "--server-version") return "option --server-version needs a value: V";
+  if (const NumberOption* number = FindNumberOption(option)) {
+    return "option " + option + " needs a value: " + number->value;
+  }
   return "option --add-admin needs two values: NAME and PASSWORD";
 }
 
@@ -49,6 +84,17 @@ std::string HelpText() {
          kDefaultServerVersion +
          ";\n"
          "                        1.1 or 11.0 select the older formats)\n"
+         "  --max-connections N   clients served at once; one more is answered \"Server\n"
+         "                        busy\" and closed (default 1000)\n"
+         "  --workers N           threads that run requests (default 8)\n"
+         "  --idle-limit SECONDS  after login, a client that sends no whole request for\n"
+         "                        this long is disconnected (default 1800); the login\n"
+         "                        itself must be done within 30 s of connecting\n"
+         "  --max-request BYTES   longest request after login; longer ones are refused\n"
+         "                        (default 67108864)\n"
+         "  --notify-legacy       also admit notification connections that bring no token\n"
+         "                        (older clients): from the asking address, once per\n"
+         "                        request, within 10 s\n"
          "  -h, --help            this text\n"
          "\n"
          "Besides the request port the server listens on a second, ephemeral port of the\n"
@@ -65,9 +111,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
       out.show_help = true;
       return true;
     }
+    const NumberOption* number = FindNumberOption(arg);
     const size_t needed = arg == "--add-admin" ? 2
                           : (arg == "--data" || arg == "--port" || arg == "--bind" ||
-                             arg == "--server-version")
+                             arg == "--server-version" || number)
                               ? 1
                               : 0;
     // A following option is not a value: "--data --port 5" lacks the folder.
@@ -93,6 +140,19 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
       }
     } else if (arg == "--bind") {
       out.server.bind_address = args[++i];
+    } else if (number) {
+      const std::string& text = args[++i];
+      char* end = nullptr;
+      errno = 0;
+      long long value = std::strtoll(text.c_str(), &end, 10);
+      if (text.empty() || *end != '\0' || errno == ERANGE || value < 1 || value > number->high) {
+        return Refuse("bad value for " + arg + ": " + text + " (1 to " +
+                          std::to_string(number->high) + ")",
+                      error);
+      }
+      SetNumberOption(arg, value, out.server);
+    } else if (arg == "--notify-legacy") {
+      out.server.notify_legacy = true;
     } else if (arg == "--register") {
       out.register_installation = true;
     } else if (arg == "--add-admin") {

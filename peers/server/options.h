@@ -1,5 +1,7 @@
 // The command line of QorvServer:
 //   QorvServer --data DIR [--port N] [--bind ADDR] [--register] [--server-version V]
+//              [--max-connections N] [--workers N] [--idle-limit SECONDS]
+//              [--max-request BYTES] [--notify-legacy]
 //   QorvServer --data DIR --add-admin NAME PASSWORD
 //   QorvServer --help
 #pragma once

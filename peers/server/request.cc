@@ -79,7 +79,12 @@ Reply HandleRequest(Session& session, std::string_view body) {
 }
 
 bool ServeRequest(Session& session, std::string_view body) {
-  return Answer(session, HandleRequest(session, body));
+  if (!Answer(session, HandleRequest(session, body))) return false;
+  // A transfer that met the client's next request instead of its data handed it back.
+  for (std::string next; session.TakePushedBack(next);) {
+    if (!Answer(session, HandleRequest(session, next))) return false;
+  }
+  return true;
 }
 
 bool RefuseTooLarge(Session& session, size_t announced) {

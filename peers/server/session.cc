@@ -72,13 +72,15 @@ size_t Session::body_limit() const {
   return logged_in() ? server_.options().max_request_body : server_.options().pre_login_body_limit;
 }
 
+bool Session::TakePushedBack(std::string& body) {
+  if (!pushed_back_) return false;
+  body = std::move(*pushed_back_);
+  pushed_back_.reset();
+  return true;
+}
+
 bool Session::ReadFrame(std::string& body) {
-  if (pushed_back_) {
-    body = std::move(*pushed_back_);
-    pushed_back_.reset();
-    return true;
-  }
-  return connection_.ReadFrame(body, body_limit());
+  return TakePushedBack(body) || connection_.ReadFrame(body, body_limit());
 }
 
 std::optional<int> Session::Display(int code, std::string_view text, unsigned long value) {

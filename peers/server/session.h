@@ -55,6 +55,8 @@ class Session {
   // Makes `body` the next frame that ReadFrame (and so the request loop) returns: a
   // transfer that expected "1~~" but got a new request hands it back this way.
   void PushBack(std::string body) { pushed_back_ = std::move(body); }
+  // Moves a pushed-back frame into `body`; false when there is none.
+  bool TakePushedBack(std::string& body);
   size_t body_limit() const;
 
   // Long operations. Display sends "DisplayProc~~code~~text~~value" and returns the

@@ -222,7 +222,7 @@ class StoreFaultTest : public ::testing::Test {
     server_ = std::make_unique<qorv::server::testing::TestServer>();
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv_), 0);
     connection_ = std::make_unique<qorv::server::Connection>(sv_[0]);
-    session_ = std::make_unique<qorv::server::Session>(server_->server(), *connection_);
+    session_ = std::make_unique<qorv::server::Session>(server_->server(), *connection_, 0);
     session_->SetLoggedIn("admin");
   }
   void TearDown() override {

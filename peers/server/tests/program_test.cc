@@ -136,6 +136,9 @@ TEST(ServerProgram, BadCommandLinesExitWithUsage) {
       {"--data", temp.path(), "--port", "x"},
       {"--data", temp.path(), "--add-admin", "only-name"},
       {"--data", temp.path(), "--what"},
+      {"--data", temp.path(), "--workers", "0"},
+      {"--data", temp.path(), "--max-connections", "many"},
+      {"--data", temp.path(), "--idle-limit"},
   };
   for (const auto& args : kBad) {
     Child child = Start(args);
