@@ -120,6 +120,31 @@ TEST_F(NotifierTest, RefusedEventIsOfferedAgain) {
   EXPECT_EQ(sink.events().at(0), Text(2, L"cfg"));
 }
 
+// The token given with the port is the first line of the notification connection;
+// an older server gives none and hears nothing.
+TEST_F(NotifierTest, TokenFromThePortReplyIsTheFirstLine) {
+  for (std::string token : {"0A1B2C3D", ""}) {
+    ScriptedPeer events;
+    if (!token.empty()) events.ReadRaw(token.size() + 1);
+    events.SendRaw("user_created\n");
+    ScriptedPeer peer;
+    std::string reply = "1~~" + std::to_string(events.port());
+    if (!token.empty()) reply += "~~" + token;
+    AnswerVersion(peer).ReadFrame().SendFrame(reply);
+    events.Start();
+    peer.Start();
+    ConnectDescr* cd = Connect(peer);
+    ASSERT_NE(cd, nullptr);
+    RecordingSink sink;
+    ASSERT_EQ(nqrInitAdminClientNotifier(cd, &sink), 1);
+    ASSERT_TRUE(sink.WaitFor(1)) << token;
+    EXPECT_EQ(sink.events().at(0), Event(23));
+    EXPECT_EQ(nqrDisconnect(cd), 1);
+    ASSERT_TRUE(WaitNoConnections());
+    EXPECT_EQ(events.stream(), token.empty() ? "" : token + "\n");
+  }
+}
+
 TEST_F(NotifierTest, EventsWaitWhileACallIsInProgress) {
   RecordingSink sink;
   ScriptedPeer events;
