@@ -1,5 +1,6 @@
 #include "peers/server/served_connection.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <cerrno>
 
@@ -12,6 +13,8 @@ namespace {
 
 // Reads per wake-up before the loop turns to other connections.
 constexpr int kReadsPerWake = 16;
+// How long a worker that has answered looks for the same client's next request.
+constexpr int kNextRequestWaitMs = 1;
 
 using Clock = std::chrono::steady_clock;
 
@@ -44,47 +47,52 @@ void ServedConnection::LoginDeadlinePassed() {
   if (!logged_in_) Close();
 }
 
-void ServedConnection::ReadReady() {
-  if (closing_) return;
+ServedConnection::Step ServedConnection::ReadAvailable() {
   for (int i = 0; i < kReadsPerWake; ++i) {
     std::span<char> space = assembler_.Space();
     ssize_t n = recv(connection_.fd(), space.data(), space.size(), MSG_DONTWAIT);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    if (n <= 0) return Close();
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return {};
+    if (n <= 0) return {nullptr, true};
     switch (assembler_.Commit(static_cast<size_t>(n))) {
       case FrameAssembler::Status::kNeedMore:
         continue;
       case FrameAssembler::Status::kFrame:
-        return Dispatch([body = assembler_.TakeBody()](Session& session) {
+        return {[body = assembler_.TakeBody()](Session& session) {
           return ServeRequest(session, body);
-        });
+        }};
       case FrameAssembler::Status::kTooLarge:
         // After login the body is read and dropped and the connection goes on;
         // before login the refusal ends it at once.
-        if (!logged_in_) return Dispatch(RefusalOfTooLarge());
-        assembler_.SkipBody();
-        continue;
+        if (logged_in_) {
+          assembler_.SkipBody();
+          continue;
+        }
+        [[fallthrough]];
       case FrameAssembler::Status::kSkipped:
-        return Dispatch(RefusalOfTooLarge());
+        return {[announced = assembler_.announced()](Session& session) {
+          return RefuseTooLarge(session, announced);
+        }};
       case FrameAssembler::Status::kBadHeader:
-        return Close();
+        return {nullptr, true};
     }
   }
+  return {};
+}
+
+void ServedConnection::ReadReady() {
+  if (closing_) return;
+  Step step = ReadAvailable();
+  if (step.close) return Close();
+  if (step.work) return Dispatch(std::move(step.work));
   watch_.OnReadable([self = shared_from_this()] { self->ReadReady(); });
 }
 
-std::function<bool(Session&)> ServedConnection::RefusalOfTooLarge() {
-  return [announced = assembler_.announced()](Session& session) {
-    return RefuseTooLarge(session, announced);
-  };
-}
-
-void ServedConnection::Dispatch(std::function<bool(Session&)> work) {
+void ServedConnection::Dispatch(Work work) {
   busy_ = true;
   if (logged_in_) alarm_.Cancel();  // the idle limit starts again after the reply
   bool posted = pool_.Post([self = shared_from_this(), work = std::move(work)]() mutable {
-    bool go_on = work(*self->session_);
+    bool go_on = self->RunRequests(std::move(work));
     // The loop keeps the only reference: the connection is never destroyed here.
     EventLoop& loop = self->loop_;
     loop.Post([self = std::move(self), go_on] { self->Finished(go_on); });
@@ -95,18 +103,37 @@ void ServedConnection::Dispatch(std::function<bool(Session&)> work) {
   }
 }
 
+bool ServedConnection::RunRequests(Work work) {
+  for (;;) {
+    if (!work(*session_)) return false;
+    NoteLogin();
+    if (!logged_in_ && connection_.DeadlinePassed()) return false;
+    // A client waiting on its reply sends its next request within microseconds; a
+    // worker with nothing else queued looks for it briefly before handing back.
+    if (pool_.HasQueued()) return true;
+    pollfd waiting{connection_.fd(), POLLIN, 0};
+    if (poll(&waiting, 1, kNextRequestWaitMs) <= 0) return true;
+    Step step = ReadAvailable();
+    if (step.close) return false;
+    if (!step.work) return true;  // a request still arriving: the loop waits for it
+    work = std::move(step.work);
+  }
+}
+
+void ServedConnection::NoteLogin() {
+  if (logged_in_ || !session_->logged_in()) return;
+  logged_in_ = true;
+  connection_.SetDeadline(Clock::time_point::max());
+  connection_.SetWaitLimit(server_.options().idle_limit_ms);
+  assembler_.set_limit(server_.options().max_request_body);
+}
+
 void ServedConnection::Finished(bool go_on) {
   busy_ = false;
   if (closing_ || !go_on) return Close();
-  bool logged_in = session_->logged_in();
-  if (!logged_in && !logged_in_ && connection_.DeadlinePassed()) return Close();
-  if (logged_in && !logged_in_) {
-    logged_in_ = true;
-    connection_.SetDeadline(Clock::time_point::max());
-    connection_.SetWaitLimit(server_.options().idle_limit_ms);
-    assembler_.set_limit(server_.options().max_request_body);
-  }
-  if (logged_in_) {
+  if (!logged_in_) {
+    if (connection_.DeadlinePassed()) return Close();
+  } else {
     alarm_.Set(std::chrono::milliseconds(server_.options().idle_limit_ms),
                [self = shared_from_this()] { self->Close(); });
   }

@@ -1,10 +1,13 @@
 // One client connection as the event loop serves it: the loop reads each request
 // frame as its bytes arrive, a worker runs the request (and any further exchange the
-// function makes on the wire), then the loop waits for the next. Deadlines: the
-// login must be done within the login time of connecting, whatever trickles in; after
-// login a connection that sends no whole request within the idle limit is closed.
+// function makes on the wire), then the loop waits for the next. A worker that has
+// answered and finds the client's next request already complete serves it too, so a
+// busy client does not pay two thread hand-offs per call. Deadlines: the login must
+// be done within the login time of connecting, whatever trickles in; after login a
+// connection that sends no whole request within the idle limit is closed.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,11 +35,23 @@ class ServedConnection : public std::enable_shared_from_this<ServedConnection> {
   void Shutdown();
 
  private:
+  using Work = std::function<bool(Session&)>;  // answers on the wire; false: close
+
+  // What the bytes waiting in the socket amount to: `work` for a whole request (or
+  // a refusal), `close`, or neither when more must arrive. Used by whoever holds the
+  // connection: the loop, or the worker while it is busy.
+  struct Step {
+    Work work;
+    bool close = false;
+  };
+  Step ReadAvailable();
+
   void ReadReady();
-  // Hands `work` to a worker; it answers on the wire and says whether to go on.
-  void Dispatch(std::function<bool(Session&)> work);
+  void Dispatch(Work work);
+  // Worker thread: runs `work` and what follows at once; returns whether to go on.
+  bool RunRequests(Work work);
+  void NoteLogin();
   void Finished(bool go_on);
-  std::function<bool(Session&)> RefusalOfTooLarge();
   void LoginDeadlinePassed();
   void Close();
 
@@ -46,13 +61,13 @@ class ServedConnection : public std::enable_shared_from_this<ServedConnection> {
   std::function<void(ServedConnection*)> ended_;
   Connection connection_;
   std::unique_ptr<Session> session_;
-  FrameAssembler assembler_;
+  FrameAssembler assembler_;  // the loop's, or the busy worker's
   FdWatch watch_;
   Alarm alarm_;
-  bool logged_in_ = false;  // as last seen after a request (loop thread)
-  bool busy_ = false;       // a worker holds the session
-  bool closing_ = false;    // Close was asked for
-  bool ending_ = false;     // the session's end is under way
+  std::atomic<bool> logged_in_{false};  // set by the worker once the session is
+  bool busy_ = false;                   // a worker holds the session (loop thread)
+  bool closing_ = false;                // Close was asked for (loop thread)
+  bool ending_ = false;                 // the session's end is under way (loop thread)
 };
 
 }  // namespace qorv::server

@@ -43,6 +43,11 @@ bool WorkerPool::Post(std::function<void()> task) {
   return true;
 }
 
+bool WorkerPool::HasQueued() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !tasks_.empty();
+}
+
 void WorkerPool::Work() {
   for (;;) {
     std::function<void()> task;

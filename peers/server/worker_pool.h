@@ -29,6 +29,8 @@ class WorkerPool {
   bool Post(std::function<void()> task);
 
   size_t size() const { return threads_.size(); }
+  // True when tasks wait for a free thread.
+  bool HasQueued();
 
  private:
   void Work();
