@@ -9,7 +9,10 @@ namespace qorv::server {
 std::span<char> FrameAssembler::Space() {
   if (header_used_ < kHeaderSize) return {header_ + header_used_, kHeaderSize - header_used_};
   size_t wanted = announced_ - received_;
-  if (skipping_) return {scratch_, std::min(wanted, sizeof(scratch_))};
+  if (skipping_) {
+    body_.resize(std::min(wanted, kSkipPiece));
+    return {body_.data(), body_.size()};
+  }
   size_t grow = std::min(wanted, kPiece);
   body_.resize(received_ + grow);
   return {body_.data() + received_, grow};

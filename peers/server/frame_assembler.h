@@ -43,6 +43,7 @@ class FrameAssembler {
  private:
   static constexpr size_t kHeaderSize = 10;
   static constexpr size_t kPiece = 64 * 1024;  // most a body grows by per read
+  static constexpr size_t kSkipPiece = 4096;   // skipped bytes read at a time
 
   void Reset();
 
@@ -52,8 +53,7 @@ class FrameAssembler {
   size_t announced_ = 0;  // body length, once the header is complete
   size_t received_ = 0;   // body bytes received so far
   bool skipping_ = false;
-  std::string body_;
-  char scratch_[4096] = {};  // where dropped bytes land
+  std::string body_;  // also where skipped bytes land
 };
 
 }  // namespace qorv::server
