@@ -154,7 +154,7 @@ TEST(ServerNetwork, DescriptorLimitPausesAcceptingAndRecovers) {
   double cpu_before = server.CpuSeconds();
   usleep(2000 * 1000);
   double cpu = server.CpuSeconds() - cpu_before;
-  EXPECT_LT(cpu, 0.5) << "CPU seconds in 2 s at the descriptor limit";
+  EXPECT_LT(cpu, 0.2) << "CPU seconds in 2 s at the descriptor limit";
   clients.erase(clients.begin(), clients.begin() + 45);  // gives descriptors back
   for (auto& client : clients) EXPECT_EQ(client->Call("nqrGetServerVersion"), "1~~11.1");
   EXPECT_TRUE(server.Alive());

@@ -163,14 +163,14 @@ TEST(ServerProtocol, BodiesAreBoundedBeforeLogin) {
 
 TEST(ServerProtocol, SilentClientIsDroppedBeforeLogin) {
   ServerOptions options;
-  options.login_timeout_ms = 200;
+  options.login_timeout_ms = 1000;  // room for the password hash in sanitizer builds
   TestServer server(options);
   TestClient silent(server.port());
   EXPECT_TRUE(silent.Closed());
-  // A logged-in client may stay silent.
+  // A logged-in client may stay silent past the login time.
   TestClient logged(server.port());
   ASSERT_EQ(logged.Login(), "1");
-  usleep(400 * 1000);
+  usleep(1200 * 1000);
   EXPECT_EQ(logged.Call("nqsGetNUsers"), "1~~0~~0~~0");
 }
 
