@@ -60,31 +60,32 @@ bool Connection::DeadlinePassed() const {
 }
 
 bool Connection::Wait(short events) {
+  using std::chrono::milliseconds;
   using std::chrono::steady_clock;
-  int64_t deadline_ns = deadline_ns_;
-  auto limit_at = steady_clock::now() + std::chrono::milliseconds(wait_limit_ms_);
+  const int64_t deadline_ns = deadline_ns_;
+  const steady_clock::time_point limit_at = steady_clock::now() + milliseconds(wait_limit_ms_);
   for (;;) {
-    int64_t now_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                         steady_clock::now().time_since_epoch())
-                         .count();
-    int64_t timeout_ms = -1;
-    if (deadline_ns != INT64_MAX) timeout_ms = std::max<int64_t>(0, (deadline_ns - now_ns) / 1000000);
+    // The nearer of the deadline and the wait limit; forever when neither is set.
+    int64_t timeout_ms = INT_MAX;
+    bool limited = false;
+    const steady_clock::duration now = steady_clock::now().time_since_epoch();
+    if (deadline_ns != INT64_MAX) {
+      limited = true;
+      timeout_ms = (deadline_ns - std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()) /
+                   1000000;
+    }
     if (wait_limit_ms_ > 0) {
-      int64_t left = std::chrono::duration_cast<std::chrono::milliseconds>(limit_at -
-                                                                             steady_clock::now())
-                         .count();
-      left = std::max<int64_t>(0, left);
-      timeout_ms = timeout_ms < 0 ? left : std::min(timeout_ms, left);
+      limited = true;
+      timeout_ms = std::min<int64_t>(
+          timeout_ms, std::chrono::duration_cast<milliseconds>(limit_at.time_since_epoch() - now).count());
     }
     pollfd waiting{fd_, events, 0};
-    int ready = poll(&waiting, 1, static_cast<int>(std::min<int64_t>(timeout_ms, INT_MAX)));
+    int ready = poll(&waiting, 1,
+                     limited ? static_cast<int>(std::clamp<int64_t>(timeout_ms, 0, INT_MAX)) : -1);
     if (ready > 0) return true;
     if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) {
-      error_ = std::string("poll failed: ") + std::strerror(errno);
-      return false;
-    }
-    error_ = "time-out waiting for the client";
+    error_ = ready < 0 ? std::string("poll failed: ") + std::strerror(errno)
+                       : std::string("time-out waiting for the client");
     return false;
   }
 }
