@@ -14,7 +14,7 @@ namespace {
 // Reads per wake-up before the loop turns to other connections.
 constexpr int kReadsPerWake = 16;
 // How long a worker that has answered looks for the same client's next request.
-constexpr int kNextRequestWaitMs = 1;
+constexpr int kNextRequestWaitMs = 2;
 
 using Clock = std::chrono::steady_clock;
 
