@@ -187,9 +187,10 @@ void NotifierThread(ConnectDescr* cd, std::shared_ptr<std::atomic<bool>> started
     bool stopperCame;
     {
       std::lock_guard lock(cd->notifierSocketLock);
+      // The error text first: a caller that sees the notifier gone finds it set.
+      SetError(cd, 0);
       stopperCame = !cd->notifierThread.exchange(false);
       cd->notifierState = NotifierState::kStopped;
-      if (!stopperCame) SetError(cd, 0);
     }
     if (stopperCame) nqrServerQueueDel(cd);
     return;

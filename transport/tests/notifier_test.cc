@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/messages.h"
+#include "transport/descriptor.h"
 #include "transport/testing_hooks.h"
 #include "transport/tests/notifier_sink.h"
 #include "transport/tests/transport_fixture.h"
@@ -219,7 +220,9 @@ TEST_F(NotifierTest, UnreachableNotificationPortLeavesADescriptorThatDisconnects
   ConnectDescr* cd = Connect(peer);
   RecordingSink sink;
   EXPECT_EQ(nqrInitAdminClientNotifier(cd, &sink), 1);  // the thread did start
-  for (int i = 0; i < 500 && std::string(nqrGetLastErrorC(cd)).empty(); ++i) usleep(2000);
+  // The thread sets the error text before it lets go of the descriptor; reading the
+  // text while the thread may still write it would be a race of its own.
+  for (int i = 0; i < 500 && cd->notifierThread.load(); ++i) usleep(2000);
   EXPECT_EQ(std::string(nqrGetLastErrorC(cd)), common::ErrorTextForCode(10061));
   EXPECT_EQ(nqrDisconnect(cd), 1);
   EXPECT_EQ(nqrGetNrOfMadeConnections(), 0);
