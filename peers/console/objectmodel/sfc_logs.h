@@ -1,0 +1,54 @@
+// The server's message log and the backup logs of one user.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "peers/console/objectmodel/sfc_object.h"
+
+class SFC_EXPORT SFCMessageLog : public SFCObject {
+ public:
+  explicit SFCMessageLog(int conid) : conid_(conid) {}
+
+  // Reads the number of entries again. 1, or 0 with the server's text.
+  int Refresh();
+  int GetCount() const { return count_; }
+  // Restarts the walk at the oldest entry.
+  void SetStartPosition();
+  // The next entry: its type (0 information, 1 warning, other error), date and time,
+  // source, description and extended description. 1; 0 at the end (no text) or on
+  // failure (text set).
+  int GetNextMessage(int& type, std::string& dateTime, std::string& source,
+                     std::string& description, std::string& extended);
+  // Empties the log on the server. 1, or 0 with the server's text.
+  int ClearAllLogEntries();
+
+ private:
+  int conid_;
+  int count_ = 0;
+};
+
+class SFC_EXPORT SFCBackupLogs : public SFCObject {
+ public:
+  // The backup logs of `user`; `dataPath` is the user's data folder as the server
+  // gives it ("" for the default one).
+  SFCBackupLogs(int conid, const std::string& user, const std::string& dataPath = "");
+
+  // Reads the list of logs again. 1, or 0 with the server's text.
+  int Refresh();
+  // The log names read by the last Refresh, replacing `names`; returns their number.
+  int GetListOfBackups(std::vector<std::string>& names) const;
+  // The lines of log `index` of that list, replacing `lines`. 1, or 0 with the text
+  // ("IDS_BADINDEX" from "SFCBackupLogs::GetBackupLog" for a bad index).
+  int GetBackupLog(int index, std::vector<std::string>& lines);
+  // Deletes log `index` on the server and from the list. 1, or 0 with the text.
+  int DeleteLog(int index);
+
+ private:
+  bool CheckIndex(int index, const char* source);
+
+  int conid_;
+  std::string user_;
+  std::string dataPath_;
+  std::vector<std::string> names_;
+};

@@ -1,0 +1,75 @@
+// SFCServer: one administrator's connection to a backup server, the entry to
+// everything the server holds. Owned by the console's server node while connected.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "peers/console/objectmodel/sfc_object.h"
+
+struct ConnectDescr;
+class SFCOrganization;
+class SFCMessageLog;
+
+class SFC_EXPORT SFCServer : public SFCObject {
+ public:
+  SFCServer();
+  // Closes the connection (and its event notifier); objects made with GetConid()
+  // fail with "Not connected to the server" afterwards.
+  ~SFCServer() override;
+  SFCServer(const SFCServer&) = delete;
+  SFCServer& operator=(const SFCServer&) = delete;
+
+  // Opens the connection. 1, or 0 with the transport's text.
+  int Connect(const std::string& host, int port);
+  // Logs on: 0 refused (text set), 1 logged on, 2 logged on with a notice (a
+  // restricted administrator: the server's configuration is not theirs to change).
+  int Login(const std::string& user, const std::string& password);
+  // Starts the stub libraries for this connection and reads the server's version
+  // and root organization. 1, or 0 with the server's text.
+  int Startup();
+
+  std::string GetHostName() const { return host_; }
+  int GetPort() const { return port_; }
+  std::string GetVersion() const { return version_; }
+  // The connection number other objects are made with; 0 before Login succeeded.
+  int GetConid() const { return conid_; }
+  // The login result kept from Login (0, 1 or 2).
+  int GetLoginResult() const { return loginResult_; }
+  // 1 when the server answers a call now, else 0 with the reason.
+  int isServerRunning();
+
+  // A password in a storable form (the transport's scrambled upper-case hex) and
+  // back. Decrypt of text that is not such a form gives "".
+  static std::string Encrypt(const std::string& text);
+  static std::string Decrypt(const std::string& text);
+
+  // The root organization, read at the first call and owned here; null with the
+  // server's text when it cannot be read.
+  SFCOrganization* GetMyOrganization();
+  // The server's message log, owned here.
+  SFCMessageLog* GetMessageLog();
+  // The monitor rows, one "#"-joined text per row, replacing `rows`. 1, or 0.
+  int GetActivityMonitorInfo(std::vector<std::string>& rows);
+  int GetConnectivityMonitorInfo(std::vector<std::string>& rows);
+
+  // Appends the records of report file `second` to report file `target`. 1 or 0.
+  static int sfcxmlcat(const std::string& target, const std::string& second);
+
+  // The transport descriptor, for the environment library's event notifier; null
+  // before Connect.
+  ConnectDescr* GetDescriptor() const { return cd_; }
+
+ private:
+  void Close();
+
+  ConnectDescr* cd_ = nullptr;
+  int conid_ = 0;
+  int loginResult_ = 0;
+  std::string host_;
+  int port_ = 0;
+  std::string version_;
+  std::unique_ptr<SFCOrganization> root_;
+  std::unique_ptr<SFCMessageLog> messageLog_;
+};

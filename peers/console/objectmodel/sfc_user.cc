@@ -1,0 +1,213 @@
+#include "clientstub/nqclient.h"
+#include "peers/console/objectmodel/sfc_org_node.h"
+#include "peers/console/objectmodel/stub_call.h"
+#include "serverstub/nqserver.h"
+
+namespace {
+
+// The flags of a user made by an administrator (not a domain account).
+constexpr unsigned long kNewUserFlags = 0x400;
+// Backups listed at most for one user.
+constexpr int kMaxBackups = 10000;
+
+}  // namespace
+
+SFCUser::SFCUser(int conid, const std::string& name, int) : SFCOrgNode(conid, name, kUser) {}
+
+SFCUser::~SFCUser() = default;
+
+int SFCUser::Refresh(int) {
+  if (!stored_) return 1;
+  std::string name = name_;
+  Values v;
+  int ok = harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
+    char password[1024], configuration[1024], dataPath[1024], organization[1024];
+    char text4[1024], text5[1024];
+    int i7 = 0;
+    return nqsGetUserInfo(cd, name.c_str(), password, configuration, dataPath, &v.id, &v.active,
+                          &v.isProtected, &i7, organization, &v.codepage, &v.flags, &v.created,
+                          &v.lastBackup, text4, text5, &v.storage, &v.deployment) != 0 &&
+           (v.password = password, v.configuration = configuration, v.dataPath = dataPath,
+            v.organization = organization, v.lastHost = text4, v.version = text5, true);
+  });
+  if (!ok) return 0;
+  values_ = v;
+  loaded_ = true;
+  return 1;
+}
+
+int SFCUser::EnsureLoaded() { return loaded_ || !stored_ ? 1 : Refresh(0); }
+
+int SFCUser::Save() {
+  if (!stored_) {
+    SetLastError("The user " + name_ + " is not on the server yet");
+    return 0;
+  }
+  if (!EnsureLoaded()) return 0;
+  std::string name = name_;
+  const Values& v = values_;
+  return harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
+    return nqsSetUserInfo(cd, name.c_str(), v.password.c_str(), v.configuration.c_str(),
+                          v.dataPath.c_str(), v.version.c_str(), v.id, 1, 0, v.deployment);
+  });
+}
+
+int SFCUser::AddToDB(SFCOrganization* organization) {
+  if (stored_) {
+    SetLastError("The user " + name_ + " is on the server already");
+    return 0;
+  }
+  if (organization == nullptr) organization = Root();
+  std::string orgName = organization != nullptr ? organization->GetName() : "";
+  std::string name = name_;
+  Values& v = values_;
+  int ok = harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
+    unsigned long id = nqsGetNewUserID(cd);
+    if (id == 0) return 0;
+    if (v.configuration.empty()) {
+      char configuration[1024] = {};
+      if (!nqsGetDefaultConfigName(cd, configuration)) return 0;
+      v.configuration = configuration;
+    }
+    if (orgName.empty()) {
+      char root[1024] = {};
+      nqsGetRootOrganization(cd, root);
+      orgName = root;
+    }
+    if (!nqsAddNewUser(cd, name.c_str(), v.password.c_str(), v.configuration.c_str(),
+                       v.lastHost.c_str(), id, v.int6, 0, v.storage, 0, orgName.c_str(),
+                       kNewUserFlags)) {
+      return 0;
+    }
+    v.id = id;
+    return 1;
+  });
+  if (!ok) return 0;
+  stored_ = true;
+  loaded_ = false;  // the server normalises the configuration name: read it back
+  return 1;
+}
+
+int SFCUser::GetStatus() {
+  EnsureLoaded();
+  return (values_.active == 0 ? 1 : 0) | (values_.isProtected != 0 ? 2 : 0);
+}
+int SFCUser::GetActive() { return EnsureLoaded(), values_.active; }
+int SFCUser::GetProtected() { return EnsureLoaded(), values_.isProtected; }
+unsigned long SFCUser::GetID() { return EnsureLoaded(), values_.id; }
+std::string SFCUser::GetConfig() { return EnsureLoaded(), values_.configuration; }
+std::string SFCUser::GetPassword() { return EnsureLoaded(), values_.password; }
+std::string SFCUser::GetDataPath() { return EnsureLoaded(), values_.dataPath; }
+int SFCUser::GetCodepage() { return EnsureLoaded(), values_.codepage; }
+std::string SFCUser::GetLastHost() { return EnsureLoaded(), values_.lastHost; }
+std::string SFCUser::GetVersion() { return EnsureLoaded(), values_.version; }
+unsigned long SFCUser::GetStorageSize() { return EnsureLoaded(), values_.storage; }
+unsigned long SFCUser::GetDeploymentStat() { return EnsureLoaded(), values_.deployment; }
+
+std::string SFCUser::GetLastBackupDate() {
+  EnsureLoaded();
+  if (values_.lastBackup == 0) return "";
+  char text[1024] = {};
+  nqsDateTimeToString(values_.lastBackup, text, 0);
+  return text;
+}
+
+int SFCUser::SetConfig(const std::string& configuration) {
+  if (!stored_) {
+    values_.configuration = configuration;
+    return 1;
+  }
+  if (!EnsureLoaded()) return 0;
+  std::string previous = values_.configuration;
+  values_.configuration = configuration;
+  if (Save()) return Refresh(0);
+  values_.configuration = previous;
+  return 0;
+}
+
+int SFCUser::GetListOfBackups(std::vector<std::string>& names) {
+  names.clear();
+  std::string name = name_;
+  return harrow::RemoteCall(conid_, harrow::Stub::kClient, [&](ConnectDescr* cd) {
+    char** list = nullptr;
+    int count = 0;
+    int ok = nqcGetListOfBackups(cd, name.c_str(), kMaxBackups, &list, &count);
+    for (int i = 0; ok && i < count; ++i) names.push_back(list[i] != nullptr ? list[i] : "");
+    if (list != nullptr) {
+      nqcFreeNameList(count, list);
+      nqcFreeNameList(-1, list);
+    }
+    return ok;
+  });
+}
+
+int SFCUser::ClearPassword() {
+  std::string name = name_;
+  int ok = harrow::RemoteVoidCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
+    nqsClearPassword(cd, name.c_str());
+  });
+  if (ok) loaded_ = false;
+  return ok;
+}
+
+int SFCUser::RestoreMigratedFiles(const std::string& path) {
+  return harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
+    return nqsRestoreMigratedFiles(cd, path.c_str());
+  });
+}
+
+int SFCUser::MoveUserData(const std::string& target, SFCProgressCallback callback) {
+  std::string name = name_;
+  int ok = harrow::LongCall(conid_, callback, [&](ConnectDescr* cd, NqrDisplayProc display) {
+    return nqsMoveUserData(cd, name.c_str(), target.c_str(), display);
+  });
+  if (ok) loaded_ = false;
+  return ok;
+}
+
+int SFCUser::ExportUserToServer(const std::string& host, int port, int moveMode,
+                                SFCProgressCallback callback) {
+  if (!EnsureLoaded()) return 0;
+  std::string name = name_, configuration = values_.configuration;
+  std::string organization = parent_ != nullptr ? parent_->GetName() : values_.organization;
+  int ok = harrow::LongCall(conid_, callback, [&](ConnectDescr* cd, NqrDisplayProc display) {
+    return nqsExportUserToServer(cd, name.c_str(), configuration.c_str(), organization.c_str(),
+                                 host.c_str(), port, moveMode, display);
+  });
+  if (ok) loaded_ = false;
+  return ok;
+}
+
+int SFCUser::ExportDataBase(const std::string& target, SFCProgressCallback callback) {
+  std::string name = name_;
+  return harrow::LongCall(conid_, callback, [&](ConnectDescr* cd, NqrDisplayProc display) {
+    return nqsExportData(cd, name.c_str(), target.c_str(), display);
+  });
+}
+
+int SFCUser::RenameOnServer(const std::string& name) {
+  std::string old = name_;
+  return harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
+    return nqsRenameUser(cd, old.c_str(), name.c_str());
+  });
+}
+
+int SFCUser::DeleteOnServer() {
+  std::string name = name_;
+  return harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
+    return nqsDeleteUser(cd, name.c_str());
+  });
+}
+
+int SFCUser::SetFlagOnServer(bool active, int value) {
+  std::string name = name_;
+  if (!stored_) {
+    (active ? values_.active : values_.isProtected) = value;
+    return 1;
+  }
+  int ok = harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
+    return active ? nqsSetActive(cd, name.c_str(), value) : nqsSetProtected(cd, name.c_str(), value);
+  });
+  if (ok) (active ? values_.active : values_.isProtected) = value;
+  return ok;
+}

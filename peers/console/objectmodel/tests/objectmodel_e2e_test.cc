@@ -1,0 +1,294 @@
+// The object model against QorvServer processes: what one connection changes, a
+// second connection reads.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <vector>
+
+#include "peers/console/objectmodel/sfc_logs.h"
+#include "peers/console/objectmodel/sfc_org_node.h"
+#include "peers/console/objectmodel/sfc_server.h"
+#include "peers/console/objectmodel/tests/server_fixture.h"
+
+namespace harrow_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ObjectModelTest : public ServerFixture {
+ protected:
+  // The names of `org`'s children as its walk gives them.
+  static std::vector<std::string> Walk(SFCOrgNode* org) {
+    std::vector<std::string> names;
+    org->SetStartPosition();
+    for (SFCOrgNode* node = org->GetNext(); node != nullptr; node = org->GetNext()) {
+      names.push_back(node->GetName());
+    }
+    return names;
+  }
+
+  // Adds an organization and a user under `parent` through `server`.
+  static SFCUser* AddUser(SFCServer* server, SFCOrganization* parent, const std::string& name) {
+    auto* user = new SFCUser(server->GetConid(), name, 1);
+    user->SetPassword("pw");
+    if (!parent->Add(user)) {
+      delete user;
+      ADD_FAILURE() << SFCObject::GetLastError();
+      return nullptr;
+    }
+    return user;
+  }
+
+  void WriteFile(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+  }
+};
+
+TEST_F(ObjectModelTest, ConnectionAnswersItsGettersAndRefusesAWrongPassword) {
+  SFCServer* server = Connect(server_, "127.0.0.1");
+  ASSERT_NE(server, nullptr);
+  EXPECT_EQ(server->GetHostName(), "127.0.0.1");
+  EXPECT_EQ(server->GetPort(), server_.port());
+  EXPECT_FALSE(server->GetVersion().empty());
+  EXPECT_NE(server->GetConid(), 0);
+  EXPECT_EQ(server->GetLoginResult(), 1);
+  EXPECT_EQ(server->isServerRunning(), 1);
+  ASSERT_NE(server->GetMyOrganization(), nullptr);
+  EXPECT_EQ(server->GetMyOrganization()->GetName(), "My Organization");
+
+  SFCServer refused;
+  ASSERT_EQ(refused.Connect("localhost", server_.port()), 1);
+  EXPECT_EQ(refused.Login("admin", "wrong"), 0);
+  EXPECT_NE(SFCObject::GetLastError().find("Invalid user name or password"), std::string::npos)
+      << SFCObject::GetLastError();
+  EXPECT_EQ(refused.GetConid(), 0);
+  EXPECT_EQ(refused.GetMyOrganization(), nullptr);
+  EXPECT_EQ(SFCObject::GetLastError(), "Not connected to the server");
+}
+
+TEST_F(ObjectModelTest, EncryptGivesTheScrambledHexFormAndDecryptReversesIt) {
+  for (const char* password : {"", "secret", "a longer password with blanks"}) {
+    std::string stored = SFCServer::Encrypt(password);
+    EXPECT_EQ(stored.find_first_not_of("0123456789ABCDEF"), std::string::npos) << stored;
+    EXPECT_NE(stored, password);
+    EXPECT_EQ(SFCServer::Decrypt(stored), password);
+  }
+  EXPECT_EQ(SFCServer::Decrypt("not hex"), "");
+}
+
+TEST_F(ObjectModelTest, TreeChangesOfOneConnectionReachASecondOne) {
+  SFCServer* first = Connect(server_, "127.0.0.1");
+  SFCServer* second = Connect(server_, "localhost");
+  ASSERT_TRUE(first && second);
+  SFCOrganization* root = first->GetMyOrganization();
+
+  auto* sales = new SFCOrganization(first->GetConid(), "Sales");
+  ASSERT_EQ(root->Add(sales), 1) << SFCObject::GetLastError();
+  auto* support = new SFCOrganization(first->GetConid(), "Support");
+  ASSERT_EQ(root->Add(support), 1) << SFCObject::GetLastError();
+  SFCUser* alice = AddUser(first, sales, "alice");
+  ASSERT_NE(alice, nullptr);
+  EXPECT_EQ(alice->IsStored(), 1);
+  EXPECT_NE(alice->GetID(), 0u);
+  EXPECT_EQ(alice->GetConfig(), "Default");
+
+  // A duplicate is refused by the server and stays the caller's.
+  SFCUser duplicate(first->GetConid(), "ALICE");
+  EXPECT_EQ(root->Add(&duplicate), 0);
+  EXPECT_NE(SFCObject::GetLastError().find("already exists"), std::string::npos);
+  EXPECT_EQ(duplicate.IsStored(), 0);
+
+  SFCOrganization* seen = second->GetMyOrganization();
+  ASSERT_EQ(seen->Refresh(), 1);
+  EXPECT_EQ(Walk(seen), (std::vector<std::string>{"Sales", "Support"}));
+  SFCOrgNode* seenAlice = seen->FindNode("Alice");
+  ASSERT_NE(seenAlice, nullptr);
+  EXPECT_EQ(seenAlice->GetType(), SFCOrgNode::kUser);
+  EXPECT_EQ(seenAlice->GetParent()->GetName(), "Sales");
+
+  ASSERT_EQ(alice->SetName("alicia"), 1) << SFCObject::GetLastError();
+  ASSERT_EQ(alice->SetActive(0), 1);
+  ASSERT_EQ(alice->SetProtected(1), 1);
+  ASSERT_EQ(alice->Move(support), 1) << SFCObject::GetLastError();
+  ASSERT_EQ(sales->SetName("Sales EMEA"), 1);
+  EXPECT_EQ(Walk(sales), std::vector<std::string>{});
+  EXPECT_EQ(Walk(support), std::vector<std::string>{"alicia"});
+
+  ASSERT_EQ(seen->Refresh(), 1);
+  // The node that vanished under its old name is flagged and out of the walk.
+  EXPECT_EQ(seenAlice->GetDeleted(), 1);
+  EXPECT_EQ(Walk(seen), (std::vector<std::string>{"Sales EMEA", "Support"}));
+  auto* seenAlicia = dynamic_cast<SFCUser*>(seen->FindNode("alicia"));
+  ASSERT_NE(seenAlicia, nullptr);
+  EXPECT_EQ(seenAlicia->GetParent()->GetName(), "Support");
+  EXPECT_EQ(seenAlicia->GetStatus(), 1 | 2);  // inactive and protected
+
+  // An organization cannot go into itself; a non-empty one cannot be deleted.
+  EXPECT_EQ(support->Move(support), 0);
+  EXPECT_EQ(support->Delete(), 0);
+  EXPECT_EQ(Walk(root), (std::vector<std::string>{"Sales EMEA", "Support"}));
+
+  ASSERT_EQ(alice->Delete(), 1) << SFCObject::GetLastError();
+  ASSERT_EQ(support->Delete(), 1) << SFCObject::GetLastError();
+  EXPECT_EQ(Walk(root), std::vector<std::string>{"Sales EMEA"});
+  ASSERT_EQ(seen->Refresh(), 1);
+  EXPECT_EQ(seen->FindNode("alicia"), nullptr);
+  EXPECT_EQ(seenAlicia->GetDeleted(), 1);
+  // The console takes a node the server no longer holds out of the tree this way.
+  SFCOrgNode* stale = seen->FindNode("Sales EMEA");
+  ASSERT_NE(stale, nullptr);
+  ASSERT_EQ(sales->Delete(), 1);
+  stale->SetDeleted(1);
+  EXPECT_EQ(stale->Delete(), 1);
+  EXPECT_EQ(Walk(seen), std::vector<std::string>{});
+}
+
+TEST_F(ObjectModelTest, UserValuesAndConfigurationReachASecondConnection) {
+  SFCServer* first = Connect(server_, "127.0.0.1");
+  SFCServer* second = Connect(server_, "localhost");
+  ASSERT_TRUE(first && second);
+  SFCUser* bob = AddUser(first, first->GetMyOrganization(), "bob");
+  ASSERT_NE(bob, nullptr);
+  EXPECT_EQ(bob->GetPassword(), "pw");
+  EXPECT_EQ(bob->SetConfig("Nope"), 0);
+  EXPECT_NE(SFCObject::GetLastError().find("Nope"), std::string::npos);
+  EXPECT_EQ(bob->GetConfig(), "Default");
+  ASSERT_EQ(bob->ClearPassword(), 1) << SFCObject::GetLastError();
+
+  ASSERT_EQ(second->GetMyOrganization()->Refresh(), 1);
+  auto* seen = dynamic_cast<SFCUser*>(second->GetMyOrganization()->FindNode("bob"));
+  ASSERT_NE(seen, nullptr);
+  EXPECT_EQ(seen->GetPassword(), "");
+  EXPECT_EQ(seen->GetID(), bob->GetID());
+  EXPECT_EQ(seen->GetStatus(), 0);
+  EXPECT_EQ(seen->GetLastBackupDate(), "");
+}
+
+int g_codes[64];
+int g_codeCount = 0;
+int RecordCode(int code, char*, unsigned long) {
+  if (g_codeCount < 64) g_codes[g_codeCount++] = code;
+  return 1;
+}
+
+TEST_F(ObjectModelTest, ProgressCallbackSeesItsCodesInOrderDuringAUserExport) {
+  SFCServer* server = Connect(server_, "127.0.0.1");
+  ASSERT_NE(server, nullptr);
+  SFCOrganization* root = server->GetMyOrganization();
+  ASSERT_NE(AddUser(server, root, "carol"), nullptr);
+  WriteFile(DataDir() / "Users" / "carol" / "a.txt", "one");
+  WriteFile(DataDir() / "Users" / "carol" / "b.txt", "two");
+
+  g_codeCount = 0;
+  char title[] = "Export carol";
+  RecordCode(-2, title, 0);  // the console titles the window before handing it over
+  ASSERT_EQ(root->ExportUser("carol", "Exports\\carol", RecordCode), 1) << SFCObject::GetLastError();
+  std::vector<int> codes(g_codes, g_codes + g_codeCount);
+  ASSERT_GE(codes.size(), 4u);
+  EXPECT_EQ(codes.front(), -2);
+  EXPECT_EQ(codes[1], 0);
+  EXPECT_EQ(codes.back(), -1);
+  for (size_t i = 2; i + 1 < codes.size(); ++i) EXPECT_EQ(codes[i], 1) << i;
+
+  // The import of that package under another name fails (the user exists) and still
+  // ends the window.
+  g_codeCount = 0;
+  EXPECT_EQ(root->ImportUser("Exports\\carol", RecordCode), 0);
+  ASSERT_GE(g_codeCount, 1);
+  EXPECT_EQ(g_codes[g_codeCount - 1], -1);
+  EXPECT_FALSE(SFCObject::GetLastError().empty());
+
+  std::vector<std::string> rows;
+  ASSERT_EQ(server->GetActivityMonitorInfo(rows), 1);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_NE(rows.front().find("#"), std::string::npos);
+}
+
+TEST_F(ObjectModelTest, MessageLogWalksAndClears) {
+  SFCServer* server = Connect(server_, "127.0.0.1");
+  ASSERT_NE(server, nullptr);
+  ASSERT_NE(AddUser(server, server->GetMyOrganization(), "dave"), nullptr);
+  SFCMessageLog* log = server->GetMessageLog();
+  ASSERT_EQ(log->Refresh(), 1);
+  EXPECT_GT(log->GetCount(), 0);
+
+  log->SetStartPosition();
+  int type = -1, entries = 0;
+  bool sawDave = false;
+  std::string when, source, description, extended;
+  while (entries < 10000 && log->GetNextMessage(type, when, source, description, extended)) {
+    ++entries;
+    sawDave = sawDave || description.find("dave") != std::string::npos;
+  }
+  EXPECT_EQ(SFCObject::GetLastError(), "");  // the end, not a failure
+  EXPECT_EQ(entries, log->GetCount());
+  EXPECT_TRUE(sawDave);
+
+  ASSERT_EQ(log->ClearAllLogEntries(), 1) << SFCObject::GetLastError();
+  ASSERT_EQ(log->Refresh(), 1);
+  EXPECT_LE(log->GetCount(), 1);  // at most the entry that records the clearing
+}
+
+TEST_F(ObjectModelTest, BackupLogsListReadAndDelete) {
+  SFCServer* server = Connect(server_, "127.0.0.1");
+  ASSERT_NE(server, nullptr);
+  ASSERT_NE(AddUser(server, server->GetMyOrganization(), "erin"), nullptr);
+  fs::path logs = DataDir() / "Users" / "erin" / "Logs";
+  WriteFile(logs / "log_1A2b", "started\nfinished\n");
+  WriteFile(logs / "log_1A2c", "only line\n");
+
+  SFCBackupLogs backups(server->GetConid(), "erin");
+  ASSERT_EQ(backups.Refresh(), 1) << SFCObject::GetLastError();
+  std::vector<std::string> names;
+  ASSERT_EQ(backups.GetListOfBackups(names), 2);
+  EXPECT_EQ(names, (std::vector<std::string>{"log_1A2b", "log_1A2c"}));
+  std::vector<std::string> lines;
+  ASSERT_EQ(backups.GetBackupLog(0, lines), 1) << SFCObject::GetLastError();
+  EXPECT_EQ(lines, (std::vector<std::string>{"started", "finished"}));
+  EXPECT_EQ(backups.GetBackupLog(2, lines), 0);
+  EXPECT_EQ(SFCObject::GetLastError(), "IDS_BADINDEX");
+
+  ASSERT_EQ(backups.DeleteLog(0), 1) << SFCObject::GetLastError();
+  EXPECT_FALSE(fs::exists(logs / "log_1A2b"));
+  ASSERT_EQ(backups.Refresh(), 1);
+  EXPECT_EQ(backups.GetListOfBackups(names), 1);
+}
+
+TEST_F(ObjectModelTest, ReportsOfTheWholeServerAreJoined) {
+  SFCServer* server = Connect(server_, "127.0.0.1");
+  ASSERT_NE(server, nullptr);
+  SFCOrganization* root = server->GetMyOrganization();
+  ASSERT_NE(AddUser(server, root, "frank"), nullptr);
+  SFCReportOptions options;
+  ASSERT_EQ(root->DoOrganizationReport({"__$&$§!__"}, options), 1) << SFCObject::GetLastError();
+  std::string organization = root->GetLastReportXMLFile();
+  ASSERT_TRUE(fs::exists(organization)) << organization;
+  ASSERT_EQ(root->DoConfigurationReport({"frank"}, options), 1) << SFCObject::GetLastError();
+  std::string configuration = root->GetLastReportXMLFile();
+  EXPECT_NE(configuration, organization);
+  ASSERT_EQ(SFCServer::sfcxmlcat(organization, configuration), 1) << SFCObject::GetLastError();
+
+  EXPECT_EQ(root->DoReport("no such kind", {"frank"}, options), 0);
+  EXPECT_NE(SFCObject::GetLastError().find("Unknown report type"), std::string::npos);
+}
+
+TEST_F(ObjectModelTest, ObjectsOfAClosedConnectionFailCleanly) {
+  auto server = std::make_unique<SFCServer>();
+  ASSERT_EQ(server->Connect("127.0.0.1", server_.port()), 1);
+  ASSERT_EQ(server->Login("admin", "secret"), 1);
+  SFCUser user(server->GetConid(), "ghost");
+  user.MarkStored();
+  server.reset();
+  EXPECT_EQ(user.Refresh(), 0);
+  EXPECT_EQ(SFCObject::GetLastError(), "Not connected to the server");
+
+  SFCServer* live = Connect(server_, "localhost");
+  ASSERT_NE(live, nullptr);
+  server_.Stop();
+  EXPECT_EQ(live->isServerRunning(), 0);
+  EXPECT_FALSE(SFCObject::GetLastError().empty());
+}
+
+}  // namespace
+}  // namespace harrow_test
