@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "peers/server/admins.h"
+#include "peers/server/functions/restricted_admins.h"
 #include "peers/server/options.h"
 #include "peers/server/registration.h"
 #include "peers/server/server.h"
@@ -32,7 +33,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(command.server.data_dir, ignored);
     store = Store::Open(path, error);
     bool replaced = false;
-    if (!store || !SetAdmin(*store, command.admin_name, command.admin_password, error, &replaced)) {
+    if (!store || !SetAdmin(*store, command.admin_name, command.admin_password, error, &replaced) ||
+        !SetAdminRestricted(*store, command.admin_name, command.admin_restricted, error)) {
       std::fprintf(stderr, "QorvServer: %s\n", error.c_str());
       return 1;
     }

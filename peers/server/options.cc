@@ -11,7 +11,7 @@ constexpr char kUsage[] =
     "usage: QorvServer --data DIR [--port N] [--bind ADDR] [--register] [--server-version V]\n"
     "                  [--max-connections N] [--workers N] [--idle-limit SECONDS]\n"
     "                  [--max-request BYTES] [--notify-legacy]\n"
-    "       QorvServer --data DIR --add-admin NAME PASSWORD\n"
+    "       QorvServer --data DIR --add-admin NAME PASSWORD [--restricted]\n"
     "       QorvServer --help";
 
 // The options that take one whole number, with the range each accepts.
@@ -73,6 +73,8 @@ std::string HelpText() {
          "  --add-admin NAME PASSWORD\n"
          "                        adds the administrator NAME, or changes the password of\n"
          "                        an existing one, then exits without serving\n"
+         "  --restricted          with --add-admin: the administrator logs on with a\n"
+         "                        notice and may not change the server's own settings\n"
          "  --port N              request port (default 1900; 0 takes a free one)\n"
          "  --bind ADDR           IPv4 address to listen on (default 127.0.0.1: this\n"
          "                        computer only; 0.0.0.0: every interface)\n"
@@ -153,6 +155,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
       SetNumberOption(arg, value, out.server);
     } else if (arg == "--notify-legacy") {
       out.server.notify_legacy = true;
+    } else if (arg == "--restricted") {
+      out.admin_restricted = true;
     } else if (arg == "--register") {
       out.register_installation = true;
     } else if (arg == "--add-admin") {
@@ -165,6 +169,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
   }
   if (out.server.data_dir.empty()) {
     return Refuse("--data DIR is required: the folder of the server's store", error);
+  }
+  if (out.admin_restricted && !out.add_admin) {
+    return Refuse("--restricted goes with --add-admin", error);
   }
   return true;
 }

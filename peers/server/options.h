@@ -2,7 +2,7 @@
 //   QorvServer --data DIR [--port N] [--bind ADDR] [--register] [--server-version V]
 //              [--max-connections N] [--workers N] [--idle-limit SECONDS]
 //              [--max-request BYTES] [--notify-legacy]
-//   QorvServer --data DIR --add-admin NAME PASSWORD
+//   QorvServer --data DIR --add-admin NAME PASSWORD [--restricted]
 //   QorvServer --help
 #pragma once
 
@@ -20,6 +20,7 @@ struct CommandLine {
   bool add_admin = false;
   std::string admin_name;
   std::string admin_password;
+  bool admin_restricted = false;  // --restricted: may not change the server's configuration
 };
 
 // False with `error` set (what is wrong, then the usage) for unknown options, options

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "peers/server/dispatch.h"
+#include "peers/server/functions/restricted_admins.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
 #include "peers/server/store.h"
@@ -68,6 +69,9 @@ Reply HandleRequest(Session& session, std::string_view body) {
     case Access::kLoopbackOrLoggedIn:
       if (!session.logged_in() && !session.peer_is_loopback()) return Fail("Not logged in");
       break;
+  }
+  if (std::string refusal = RestrictedRefusal(session, name); !refusal.empty()) {
+    return Fail(refusal);
   }
   try {
     return entry->handler(session, separator == std::string_view::npos ? Args() : Args(fields));

@@ -4,6 +4,7 @@
 
 #include "peers/server/admins.h"
 #include "peers/server/dispatch.h"
+#include "peers/server/functions/restricted_admins.h"
 #include "peers/server/message_log.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
@@ -53,6 +54,13 @@ QORV_SERVER_FUNCTION("nqrLogin", kAnyone) {
     return reply;
   }
   session.SetLoggedIn(user);
+  bool restricted = IsAdminRestricted(session.store(), user);
+  MarkRestrictedSession(session, restricted);
+  if (restricted) {
+    Reply reply;
+    reply.body = "2~~" + std::string(kRestrictedNotice);
+    return reply;
+  }
   return Ok();
 }
 

@@ -9,6 +9,7 @@
 #include "peers/console/objectmodel/sfc_org_node.h"
 #include "peers/console/objectmodel/sfc_server.h"
 #include "peers/console/objectmodel/tests/server_fixture.h"
+#include "serverstub/nqserver.h"
 
 namespace harrow_test {
 namespace {
@@ -65,6 +66,30 @@ TEST_F(ObjectModelTest, ConnectionAnswersItsGettersAndRefusesAWrongPassword) {
   EXPECT_EQ(refused.GetConid(), 0);
   EXPECT_EQ(refused.GetMyOrganization(), nullptr);
   EXPECT_EQ(SFCObject::GetLastError(), "Not connected to the server");
+}
+
+TEST_F(ObjectModelTest, RestrictedAdministratorLogsOnWithANoticeAndCannotChangeTheServer) {
+  qorv_test::ProcessResult added = qorv_test::RunProcess(
+      qorv_test::BinaryPath("QorvServer"),
+      {"--data", DataDir().string(), "--add-admin", "viewer", "pw", "--restricted"});
+  ASSERT_EQ(added.exitCode, 0) << added.out;
+
+  SFCServer server;
+  ASSERT_EQ(server.Connect("127.0.0.1", server_.port()), 1);
+  ASSERT_EQ(server.Login("viewer", "pw"), 2);
+  ASSERT_EQ(server.Startup(), 1) << SFCObject::GetLastError();
+  EXPECT_EQ(server.GetLoginResult(), 2);
+  // Users are theirs to change; the server's own settings are not.
+  auto* user = new SFCUser(server.GetConid(), "gina");
+  ASSERT_EQ(server.GetMyOrganization()->Add(user), 1) << SFCObject::GetLastError();
+  EXPECT_EQ(nqsSetServerOptions(server.GetDescriptor(), "", 0, 0, 0, 0, 0, 0, ""), 0);
+  EXPECT_NE(std::string(nqsGetLastError()).find("restricted administrator viewer"),
+            std::string::npos)
+      << nqsGetLastError();
+
+  SFCServer full;
+  ASSERT_EQ(full.Connect("localhost", server_.port()), 1);
+  EXPECT_EQ(full.Login("admin", "secret"), 1);
 }
 
 TEST_F(ObjectModelTest, EncryptGivesTheScrambledHexFormAndDecryptReversesIt) {
