@@ -1,6 +1,8 @@
 #include "peers/console/objectmodel/sfc_server.h"
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "clientstub/nqclient.h"
 #include "peers/console/objectmodel/connection_table.h"
@@ -45,6 +47,25 @@ int ReadMonitor(int conid, void (*start)(ConnectDescr*), Next next,
   });
 }
 
+// True while the transport still lists `cd`. The transport answers message 469 for
+// a descriptor it does not list; an address that was never a descriptor shows which
+// text that is.
+bool IsListed(ConnectDescr* cd) {
+  static char never;
+  std::string unlisted = nqrGetLastErrorC(reinterpret_cast<ConnectDescr*>(&never));
+  return unlisted != nqrGetLastErrorC(cd);
+}
+
+// A descriptor with a notifier is destroyed by the notifier thread when it ends, a
+// little after nqrDisconnect. Until then the transport would hand the same dying
+// descriptor to a new connection to that host, so closing waits for it (bounded:
+// the thread ends once its current event is delivered).
+void WaitUntilUnlisted(ConnectDescr* cd) {
+  for (int i = 0; i < 250 && IsListed(cd); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 }  // namespace
 
 SFCServer::SFCServer() = default;
@@ -59,8 +80,10 @@ void SFCServer::Close() {
   if (cd_ != nullptr) {
     auto lock = harrow::LockStubs();
     nqrDisconnect(cd_);
+    if (notifierStarted_) WaitUntilUnlisted(cd_);
   }
   cd_ = nullptr;
+  notifierStarted_ = false;
 }
 
 int SFCServer::Connect(const std::string& host, int port) {
@@ -171,6 +194,23 @@ int SFCServer::GetConnectivityMonitorInfo(std::vector<std::string>& rows) {
     return nqsGetNextConnectivityItem(cd, t[0], t[1], t[2], t[3], t[4], t[5], more);
   };
   return ReadMonitor<6>(conid_, nqsSetStartPositionInConnectivityLog, next, rows);
+}
+
+int SFCServer::StartEventNotifier(INotificationSink* sink) {
+  if (conid_ == 0 || cd_ == nullptr) {
+    SetLastError(harrow::kNotConnected);
+    return 0;
+  }
+  auto lock = harrow::LockStubs();
+  try {
+    if (nqrInitAdminClientNotifier(cd_, sink) != 0) {
+      notifierStarted_ = true;
+      return 1;
+    }
+  } catch (const NqrConnectionLost&) {
+  }
+  SetLastError(nqrGetLastErrorC(cd_));
+  return 0;
 }
 
 int SFCServer::sfcxmlcat(const std::string& target, const std::string& second) {

@@ -9,6 +9,7 @@
 #include "peers/console/objectmodel/sfc_object.h"
 
 struct ConnectDescr;
+class INotificationSink;
 class SFCOrganization;
 class SFCMessageLog;
 
@@ -57,8 +58,13 @@ class SFC_EXPORT SFCServer : public SFCObject {
   // Appends the records of report file `second` to report file `target`. 1 or 0.
   static int sfcxmlcat(const std::string& target, const std::string& second);
 
-  // The transport descriptor, for the environment library's event notifier; null
-  // before Connect.
+  // Starts the server's event notifier for this connection, handing events to `sink`
+  // on the notifier's own thread. `sink` must live until that thread has ended, which
+  // is after this object is destroyed (so in practice, for the process). 1 or 0.
+  int StartEventNotifier(INotificationSink* sink);
+
+  // The transport descriptor, for calls the object model does not cover; null before
+  // Connect. Calls on it must not overlap with this object's own.
   ConnectDescr* GetDescriptor() const { return cd_; }
 
  private:
@@ -67,6 +73,7 @@ class SFC_EXPORT SFCServer : public SFCObject {
   ConnectDescr* cd_ = nullptr;
   int conid_ = 0;
   int loginResult_ = 0;
+  bool notifierStarted_ = false;
   std::string host_;
   int port_ = 0;
   std::string version_;

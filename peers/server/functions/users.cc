@@ -160,6 +160,8 @@ QORV_SERVER_FUNCTION("nqsRenameUser", kLoggedIn) {
   if (other && *other != user->id) return Fail("The user " + to + " already exists");
   tx.Exec("UPDATE users SET name = ? WHERE id = ?", to, user->id);
   Changed(tx, session, "user_name_change", to, "User " + from + " renamed to " + to);
+  // The consoles refresh a user's row on "user_modified": a renamed user is one.
+  tx.Event("user_modified\t" + to);
   // A user without a data path of its own keeps its data in a folder named for it:
   // the folder goes with the name, so the data stays the user's and a new user of the
   // old name does not find it.
