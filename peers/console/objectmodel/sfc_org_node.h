@@ -149,8 +149,9 @@ class SFC_EXPORT SFCOrganization : public SFCOrgNode {
     int type;
   };
   // Makes the children of this organization those of entries[begin, end) one level
-  // below `depth`, keeping the objects of nodes that are still there.
-  void Reconcile(const std::vector<TreeEntry>& entries, size_t begin, size_t end, int depth);
+  // below `depth`, keeping the objects of nodes that are still there. Names of new
+  // nodes are moved out of `entries`.
+  void Reconcile(std::vector<TreeEntry>& entries, size_t begin, size_t end, int depth);
 
   // Takes `node` out of this organization's children into the root's keeping.
   void Retire(SFCOrgNode* node);

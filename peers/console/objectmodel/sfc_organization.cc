@@ -47,36 +47,53 @@ int SFCOrganization::Refresh(int) {
     if (entries[i].type != kOrganization || !harrow::SameName(entries[i].name, name_)) continue;
     size_t end = i + 1;
     while (end < entries.size() && entries[end].depth > entries[i].depth) ++end;
-    Reconcile(entries, i + 1, end, entries[i].depth);
     name_ = entries[i].name;
+    Reconcile(entries, i + 1, end, entries[i].depth);
     return 1;
   }
   SetLastError("The organization " + name_ + " does not exist");
   return 0;
 }
 
-void SFCOrganization::Reconcile(const std::vector<TreeEntry>& entries, size_t begin, size_t end,
+void SFCOrganization::Reconcile(std::vector<TreeEntry>& entries, size_t begin, size_t end,
                                 int depth) {
-  std::unordered_map<std::string, std::unique_ptr<SFCOrgNode>> kept;
-  for (auto& child : children_) {
-    std::string key = harrow::NameKey(child->name_) + static_cast<char>('0' + child->type_);
-    kept.emplace(std::move(key), std::move(child));
-  }
+  std::vector<std::unique_ptr<SFCOrgNode>> old = std::move(children_);
   children_.clear();
-  for (size_t i = begin; i < end; ++i) {
-    const TreeEntry& entry = entries[i];
-    if (entry.depth != depth + 1) continue;
-    auto it = kept.find(harrow::NameKey(entry.name) + static_cast<char>('0' + entry.type));
-    std::unique_ptr<SFCOrgNode> node;
-    if (it != kept.end()) {
-      node = std::move(it->second);
-      kept.erase(it);
-    } else if (entry.type == kUser) {
-      node = std::make_unique<SFCUser>(conid_, entry.name);
-    } else {
-      node = std::make_unique<SFCOrganization>(conid_, entry.name);
+  // Usually the children come back in the order they were read before: those are
+  // matched in step; a lookup table is built only when the order differs.
+  size_t inStep = 0;
+  std::unordered_map<std::string, size_t> byName;
+  bool indexed = false;
+  auto key = [](const std::string& name, int type) {
+    return harrow::NameKey(name) + static_cast<char>('0' + type);
+  };
+  auto take = [&](const TreeEntry& entry) -> std::unique_ptr<SFCOrgNode> {
+    if (inStep < old.size() && old[inStep] != nullptr && old[inStep]->type_ == entry.type &&
+        (old[inStep]->name_ == entry.name || harrow::SameName(old[inStep]->name_, entry.name))) {
+      return std::move(old[inStep++]);
     }
-    node->name_ = entry.name;
+    if (old.empty()) return nullptr;
+    if (!indexed) {
+      for (size_t i = 0; i < old.size(); ++i) {
+        if (old[i] != nullptr) byName.emplace(key(old[i]->name_, old[i]->type_), i);
+      }
+      indexed = true;
+    }
+    auto it = byName.find(key(entry.name, entry.type));
+    if (it == byName.end() || old[it->second] == nullptr) return nullptr;
+    return std::move(old[it->second]);
+  };
+  for (size_t i = begin; i < end; ++i) {
+    TreeEntry& entry = entries[i];
+    if (entry.depth != depth + 1) continue;
+    std::unique_ptr<SFCOrgNode> node = take(entry);
+    if (node == nullptr && entry.type == kUser) {
+      node = std::make_unique<SFCUser>(conid_, std::move(entry.name));
+    } else if (node == nullptr) {
+      node = std::make_unique<SFCOrganization>(conid_, std::move(entry.name));
+    } else if (node->name_ != entry.name) {
+      node->name_ = std::move(entry.name);  // the same node, its name's case changed
+    }
     node->stored_ = true;
     node->parent_ = this;
     if (entry.type == kOrganization) {
@@ -88,7 +105,8 @@ void SFCOrganization::Reconcile(const std::vector<TreeEntry>& entries, size_t be
   }
   cursor_ = std::min(cursor_, children_.size());
   SFCOrganization* root = Root();
-  for (auto& [key, gone] : kept) {
+  for (auto& gone : old) {
+    if (gone == nullptr) continue;
     FlagDeleted(gone.get());
     gone->parent_ = nullptr;
     if (root != nullptr) root->retired_.push_back(std::move(gone));
