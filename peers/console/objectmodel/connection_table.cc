@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "peers/console/objectmodel/names.h"
+
 namespace harrow {
 namespace {
 
@@ -9,6 +11,8 @@ struct Entry {
   ConnectDescr* cd;
   std::string host;
   int port;
+  std::string user;
+  std::string password;
 };
 
 struct Table {
@@ -24,12 +28,34 @@ Table& Connections() {
 
 }  // namespace
 
-int RegisterConnection(ConnectDescr* cd, const std::string& host, int port) {
+int RegisterConnection(ConnectDescr* cd, const std::string& host, int port,
+                       const std::string& user, const std::string& password) {
   Table& table = Connections();
   std::lock_guard guard(table.lock);
   int conid = table.next++;
-  table.entries[conid] = Entry{cd, host, port};
+  table.entries[conid] = Entry{cd, host, port, user, password};
   return conid;
+}
+
+bool ConnectionCredentials(int conid, std::string& user, std::string& password) {
+  Table& table = Connections();
+  std::lock_guard guard(table.lock);
+  auto it = table.entries.find(conid);
+  if (it == table.entries.end()) return false;
+  user = it->second.user;
+  password = it->second.password;
+  return true;
+}
+
+ConnectDescr* FindConnectionByHost(const std::string& host, int& port) {
+  Table& table = Connections();
+  std::lock_guard guard(table.lock);
+  for (const auto& [conid, entry] : table.entries) {
+    if (!SameName(entry.host, host)) continue;
+    port = entry.port;
+    return entry.cd;
+  }
+  return nullptr;
 }
 
 void UnregisterConnection(int conid) {

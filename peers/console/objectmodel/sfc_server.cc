@@ -6,6 +6,7 @@
 
 #include "clientstub/nqclient.h"
 #include "peers/console/objectmodel/connection_table.h"
+#include "peers/console/objectmodel/sfc_all_backup_sets.h"
 #include "peers/console/objectmodel/sfc_logs.h"
 #include "peers/console/objectmodel/sfc_org_node.h"
 #include "peers/console/objectmodel/stub_call.h"
@@ -117,7 +118,7 @@ int SFCServer::Login(const std::string& user, const std::string& password) {
     return 0;
   }
   loginResult_ = result == 2 ? 2 : 1;
-  if (conid_ == 0) conid_ = harrow::RegisterConnection(cd_, host_, port_);
+  if (conid_ == 0) conid_ = harrow::RegisterConnection(cd_, host_, port_, user, password);
   return loginResult_;
 }
 
@@ -180,6 +181,16 @@ SFCOrganization* SFCServer::GetMyOrganization() {
 SFCMessageLog* SFCServer::GetMessageLog() {
   if (messageLog_ == nullptr) messageLog_ = std::make_unique<SFCMessageLog>(conid_);
   return messageLog_.get();
+}
+
+SFCUserConfigurations* SFCServer::GetUserConfigurations() {
+  if (configurations_ == nullptr) configurations_ = std::make_unique<SFCUserConfigurations>(conid_);
+  return configurations_.get();
+}
+
+SFCAllBackupSets* SFCServer::GetAllBackupSets() {
+  if (allBackupSets_ == nullptr) allBackupSets_ = std::make_unique<SFCAllBackupSets>(conid_);
+  return allBackupSets_.get();
 }
 
 int SFCServer::GetActivityMonitorInfo(std::vector<std::string>& rows) {

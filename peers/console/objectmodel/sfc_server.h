@@ -12,6 +12,8 @@ struct ConnectDescr;
 class INotificationSink;
 class SFCOrganization;
 class SFCMessageLog;
+class SFCUserConfigurations;
+class SFCAllBackupSets;
 
 class SFC_EXPORT SFCServer : public SFCObject {
  public:
@@ -51,6 +53,9 @@ class SFC_EXPORT SFCServer : public SFCObject {
   SFCOrganization* GetMyOrganization();
   // The server's message log, owned here.
   SFCMessageLog* GetMessageLog();
+  // The configurations (default, new ones) and the backup-set operations, owned here.
+  SFCUserConfigurations* GetUserConfigurations();
+  SFCAllBackupSets* GetAllBackupSets();
   // The monitor rows, one "#"-joined text per row, replacing `rows`. 1, or 0.
   int GetActivityMonitorInfo(std::vector<std::string>& rows);
   int GetConnectivityMonitorInfo(std::vector<std::string>& rows);
@@ -79,4 +84,6 @@ class SFC_EXPORT SFCServer : public SFCObject {
   std::string version_;
   std::unique_ptr<SFCOrganization> root_;
   std::unique_ptr<SFCMessageLog> messageLog_;
+  std::unique_ptr<SFCUserConfigurations> configurations_;
+  std::unique_ptr<SFCAllBackupSets> allBackupSets_;
 };

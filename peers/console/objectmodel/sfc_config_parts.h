@@ -1,0 +1,106 @@
+// The parts of a user configuration: its backup and restore options, schedule record
+// and asset tracking. Each holds the values read with the configuration
+// (SFCUserConfiguration::Refresh) and is stored with it (SFCUserConfiguration::Save).
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "peers/console/objectmodel/sfc_object.h"
+
+class SFC_EXPORT SFCBackupOptions : public SFCObject {
+ public:
+  static constexpr int kCount = 13;
+  int GetDefaultBackupMethod() const { return values_[0]; }
+  void SetDefaultBackupMethod(int v) { values_[0] = v; }
+  long GetBackupPkgSize() const { return values_[1]; }
+  void SetBackupPkgSize(long v) { values_[1] = v; }
+  int GetBackupPkgSizeEnabled() const { return static_cast<int>(values_[2]); }
+  void SetBackupPkgSizeEnabled(int v) { values_[2] = v; }
+  int GetLowDiskSpaceLimitEnabled() const { return static_cast<int>(values_[3]); }
+  void SetLowDiskSpaceLimitEnabled(int v) { values_[3] = v; }
+  int GetLowDiskSpaceLimit() const { return static_cast<int>(values_[4]); }
+  void SetLowDiskSpaceLimit(int v) { values_[4] = v; }
+  int GetMaxFileSize() const { return static_cast<int>(values_[5]); }
+  void SetMaxFileSize(int v) { values_[5] = v; }
+  int GetShowIcons() const { return static_cast<int>(values_[6]); }
+  void SetShowIcons(int v) { values_[6] = v; }
+  // The six notification values (servers before this version keep them 0).
+  void GetUserNotification(int* n1, int* n2, int* n3, int* n4, int* n5, int* n6) const;
+  void SetUserNotification(int n1, int n2, int n3, int n4, int n5, int n6);
+
+  // All thirteen in the order the server keeps them (the second is a long).
+  std::array<long, kCount>& values() { return values_; }
+
+ private:
+  std::array<long, kCount> values_{};
+};
+
+class SFC_EXPORT SFCRestoreOptions : public SFCObject {
+ public:
+  std::string GetDefaultLocation() const { return location_; }
+  void SetDefaultLocation(const std::string& location) { location_ = location; }
+  int GetPromptBeforeOverwrite() const { return prompt_; }
+  void SetPromptBeforeOverwrite(int prompt) { prompt_ = prompt; }
+
+ private:
+  std::string location_;
+  int prompt_ = 0;
+};
+
+// The schedule record. Day flags travel in the order of the seven day check boxes.
+class SFC_EXPORT SFCSchedules : public SFCObject {
+ public:
+  static constexpr int kCount = 37;
+  void GetConfigHourlySchedule(int days[7], int& startHour, int& startMinute, int& stopHour,
+                               int& stopMinute) const;
+  int SetConfigHourlySchedule(const int days[7], int startHour, int startMinute, int stopHour,
+                              int stopMinute);
+  void GetConfigDailySchedule(int days[7], int& hour, int& minute) const;
+  int SetConfigDailySchedule(const int days[7], int hour, int minute);
+  void GetConfigWeeklySchedule(int& day, int& hour, int& minute) const;
+  int SetConfigWeeklySchedule(int day, int hour, int minute);
+  void GetConfigMonthlySchedule(int& day, int& hour, int& minute) const;
+  int SetConfigMonthlySchedule(int day, int hour, int minute);
+  int GetAtStartup() const { return values_[26]; }
+  void SetAtStartup(int v) { values_[26] = v; }
+  int GetDelayBackup() const { return values_[27]; }
+  void SetDelayBackup(int v) { values_[27] = v; }
+  int GetCountDownTimerEnabled() const { return values_[28]; }
+  void SetCountDownTimerEnabled(int v) { values_[28] = v; }
+  int GetIdleTime() const { return values_[29]; }
+  void SetIdleTime(int v) { values_[29] = v; }
+  int GetShowProgressEnabled() const { return values_[30]; }
+  void SetShowProgressEnabled(int v) { values_[30] = v; }
+  int GetCloseProgressEnabled() const { return values_[31]; }
+  void SetCloseProgressEnabled(int v) { values_[31] = v; }
+  int GetCloseProgressTime() const { return values_[32]; }
+  void SetCloseProgressTime(int v) { values_[32] = v; }
+  // The new-data schedule: its kind and two values.
+  void GetNewSchedule(int& kind, int& v1, int& v2) const;
+
+  std::array<int, kCount>& values() { return values_; }
+
+ private:
+  // Hours 0 to 23 and minutes 0 to 59, or 0 with "IDS_BADTIME" from `source`.
+  static int CheckTime(int hour, int minute, const char* source);
+  std::array<int, kCount> values_{};
+};
+
+class SFC_EXPORT SFCAssetTracker : public SFCObject {
+ public:
+  int GetCollectHardwareInfoEnabled() const { return hardware_; }
+  void SetCollectHardwareInfoEnabled(int v) { hardware_ = v; }
+  int GetCollectSoftwareInfoEnabled() const { return software_; }
+  void SetCollectSoftwareInfoEnabled(int v) { software_ = v; }
+  int GetTrackAllFilesEnabled() const { return allFiles_; }
+  void SetTrackAllFilesEnabled(int v) { allFiles_ = v; }
+  // The file types tracked (the server's text).
+  std::string GetTrackedTypes() const { return types_; }
+  void SetTrackedTypes(const std::string& types) { types_ = types; }
+
+ private:
+  friend class SFCUserConfiguration;
+  std::string types_;
+  int hardware_ = 0, software_ = 0, allFiles_ = 0;
+};
