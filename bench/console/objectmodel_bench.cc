@@ -1,6 +1,7 @@
-// Walking an organization of 10,000 users through SFCOrgNode next to the raw batch
-// walk of the server stub (nqsGetTreeList / nqsGetTreeListNext) it stands on, both
-// against one in-process QorvServer in the same run.
+// Against one in-process QorvServer, each next to the raw stub calls it stands on in
+// the same run: walking an organization of 10,000 users through SFCOrgNode beside the
+// server stub's batch walk (nqsGetTreeList / nqsGetTreeListNext), and refreshing a
+// configuration with 50 backup sets beside the client-stub calls that refresh makes.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -8,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "clientstub/nqclient.h"
+#include "peers/console/objectmodel/sfc_configuration.h"
 #include "peers/console/objectmodel/sfc_org_node.h"
 #include "peers/console/objectmodel/sfc_server.h"
 #include "peers/server/admins.h"
@@ -18,6 +21,8 @@
 namespace {
 
 constexpr int kUsers = 10000;
+constexpr int kSets = 50;
+constexpr const char* kConfiguration = "Bench";
 
 struct BenchServer {
   BenchServer() {
@@ -48,6 +53,13 @@ struct BenchServer {
     if (!connection.Connect("127.0.0.1", server->port()) ||
         !connection.Login("admin", "secret") || !connection.Startup()) {
       std::abort();
+    }
+    SFCUserConfiguration config(connection.GetConid(), kConfiguration);
+    if (!config.Refresh() || !config.Save()) std::abort();
+    for (int i = 0; i < kSets; ++i) {
+      auto* set = new SFCBackupSet(connection.GetConid(), "Set" + std::to_string(i),
+                                   config.GetBackupSets());
+      if (!config.GetBackupSets()->Add(set) || !set->Save()) std::abort();
     }
   }
   ~BenchServer() {
@@ -112,6 +124,51 @@ void BM_OrgNodeFirstReadAndWalk(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * (kUsers + 11));
 }
 BENCHMARK(BM_OrgNodeFirstReadAndWalk)->Unit(benchmark::kMillisecond);
+
+// What SFCUserConfiguration::Refresh and SFCBackupSets::Refresh ask of the client stub.
+void BM_RawConfigurationRefresh(benchmark::State& state) {
+  ConnectDescr* cd = Instance().connection.GetDescriptor();
+  for (auto _ : state) {
+    int b[13];
+    long size;
+    char text[1024];
+    int c[37];
+    if (!nqcReadConfigInfo(cd, kConfiguration)) state.SkipWithError("read");
+    nqcGetBackupOptions(cd, &b[0], &size, &b[2], &b[3], &b[4], &b[5], &b[6], &b[7], &b[8], &b[9],
+                        &b[10], &b[11], &b[12]);
+    nqcGetRestoreOptions(cd, text, &b[0]);
+    nqcGetSchedules(cd, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7], &c[8], &c[9],
+                    &c[10], &c[11], &c[12], &c[13], &c[14], &c[15], &c[16], &c[17], &c[18], &c[19],
+                    &c[20], &c[21], &c[22], &c[23], &c[24], &c[25], &c[26], &c[27], &c[28], &c[29],
+                    &c[30], &c[31], &c[32], &c[33], &c[34], &c[35], &c[36]);
+    nqcGetAssetManagement(cd, text, &b[0], &b[1], &b[2]);
+    nqcReadBackupSetList(cd, kConfiguration);
+    std::vector<std::string> names;
+    char name[1024];
+    while (nqcGetNextBackupSetList(cd, name)) names.push_back(name);
+    for (const std::string& set : names) {
+      int m[10];
+      if (!nqcReadSaveSetProfile(cd, kConfiguration, set.c_str()) ||
+          !nqcGetSaveSetMiscInfo(cd, &m[0], &m[1], &m[2], &m[3], &m[4], &m[5], &m[6], &m[7], &m[8],
+                                 &m[9])) {
+        state.SkipWithError("set");
+      }
+    }
+    if (names.size() != kSets) state.SkipWithError("unexpected sets");
+  }
+}
+BENCHMARK(BM_RawConfigurationRefresh)->Unit(benchmark::kMillisecond);
+
+void BM_ConfigurationRefresh(benchmark::State& state) {
+  SFCUserConfiguration config(Instance().connection.GetConid(), kConfiguration);
+  for (auto _ : state) {
+    if (!config.Refresh() || !config.GetBackupSets()->Refresh() ||
+        config.GetBackupSets()->GetCount() != kSets) {
+      state.SkipWithError("refresh");
+    }
+  }
+}
+BENCHMARK(BM_ConfigurationRefresh)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

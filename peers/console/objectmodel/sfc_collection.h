@@ -12,7 +12,7 @@ inline constexpr const char* kIdsBadIndex = "IDS_BADINDEX";
 inline constexpr const char* kIdsBlankName = "IDS_BLANK_NAME";
 inline constexpr const char* kIdsDuplicateName = "IDS_DUPLICATE_NAME";
 
-// T has `std::string GetName() const`.
+// T has `GetName() const` giving its name as a std::string.
 template <class T>
 class SFCCollection : public SFCObject {
  public:

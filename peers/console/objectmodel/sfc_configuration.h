@@ -21,7 +21,7 @@ class SFC_EXPORT SFCBackupSet : public SFCObject {
   // A set of `parent` (may be null: a set of no configuration).
   SFCBackupSet(int conid, const std::string& name, SFCBackupSets* parent = nullptr);
 
-  std::string GetName() const { return name_; }
+  const std::string& GetName() const { return name_; }
   // A new name, stored with Save (a stored set is saved under the new name and the
   // old one removed).
   void SetName(const std::string& name) { name_ = name; }
@@ -81,7 +81,7 @@ class SFC_EXPORT SFCUserConfiguration : public SFCObject {
   SFCUserConfiguration(int conid, const std::string& name);
   ~SFCUserConfiguration() override;
 
-  std::string GetName() const { return name_; }
+  const std::string& GetName() const { return name_; }
   // The name it is stored under at the next Save (a new configuration only: a stored
   // one keeps its name, 0 and "IDS_RENAME_STORED" from "SFCUserConfiguration::SetName").
   int SetName(const std::string& name);

@@ -2,8 +2,8 @@
 
 #include "peers/console/objectmodel/names.h"
 
-SFCOrgNode::SFCOrgNode(int conid, const std::string& name, int type)
-    : conid_(conid), name_(name), type_(type) {}
+SFCOrgNode::SFCOrgNode(int conid, std::string name, int type)
+    : conid_(conid), name_(std::move(name)), type_(type) {}
 
 SFCOrgNode::~SFCOrgNode() = default;
 

@@ -23,7 +23,7 @@ class SFC_EXPORT SFCOrgNode : public SFCObject {
   SFCOrgNode& operator=(const SFCOrgNode&) = delete;
 
   int GetType() const { return type_; }
-  std::string GetName() const { return name_; }
+  const std::string& GetName() const { return name_; }
   int GetConid() const { return conid_; }
   // The organization holding this node; null for the root and for a node not added.
   SFCOrganization* GetParent() const { return parent_; }
@@ -65,7 +65,7 @@ class SFC_EXPORT SFCOrgNode : public SFCObject {
   void MarkStored() { stored_ = true; }
 
  protected:
-  SFCOrgNode(int conid, const std::string& name, int type);
+  SFCOrgNode(int conid, std::string name, int type);
 
   virtual int RenameOnServer(const std::string& name) = 0;
   virtual int DeleteOnServer() = 0;
@@ -97,7 +97,7 @@ struct SFCReportOptions {
 class SFC_EXPORT SFCOrganization : public SFCOrgNode {
  public:
   // A new organization (not stored) of connection `conid`.
-  SFCOrganization(int conid, const std::string& name);
+  SFCOrganization(int conid, std::string name);
   ~SFCOrganization() override;
 
   // Reads this organization's subtree from the server; nodes still there keep their
@@ -163,13 +163,14 @@ class SFC_EXPORT SFCOrganization : public SFCOrgNode {
 
   std::vector<std::unique_ptr<SFCOrgNode>> retired_;  // the root's only
   std::string lastReport_;
+  size_t lastTreeSize_ = 0;
 };
 
 class SFC_EXPORT SFCUser : public SFCOrgNode {
  public:
   // A new user (not stored) of connection `conid`; `flag` 1 marks one made for the
   // new-user dialog (nothing else differs).
-  SFCUser(int conid, const std::string& name, int flag = 0);
+  SFCUser(int conid, std::string name, int flag = 0);
   ~SFCUser() override;
 
   // Reads the user's values from the server (they are read once on first use).
@@ -187,7 +188,7 @@ class SFC_EXPORT SFCUser : public SFCOrgNode {
   // A stored user is assigned at once; a new one takes the name for AddToDB.
   int SetConfig(const std::string& configuration);
   std::string GetPassword();
-  void SetPassword(const std::string& password) { values_.password = password; }
+  void SetPassword(const std::string& password) { V().password = password; }
   std::string GetDataPath();
   std::string GetLastBackupDate();  // in the user's locale; "" when never
   int GetCodepage();
@@ -224,7 +225,9 @@ class SFC_EXPORT SFCUser : public SFCOrgNode {
     int active = 1, isProtected = 0, int6 = 1, codepage = 0;
   };
   int EnsureLoaded();
+  // The values, made on first use: a tree of many users reads few of them.
+  Values& V();
 
-  Values values_;
+  std::unique_ptr<Values> values_;
   bool loaded_ = false;
 };

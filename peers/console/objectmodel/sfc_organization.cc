@@ -21,8 +21,8 @@ constexpr int kDepthUnit = 16;
 
 }  // namespace
 
-SFCOrganization::SFCOrganization(int conid, const std::string& name)
-    : SFCOrgNode(conid, name, kOrganization) {}
+SFCOrganization::SFCOrganization(int conid, std::string name)
+    : SFCOrgNode(conid, std::move(name), kOrganization) {}
 
 SFCOrganization::~SFCOrganization() = default;
 
@@ -35,6 +35,8 @@ int SFCOrganization::Refresh(int) {
       nqsSetLastError(nqrGetLastErrorC(cd), nullptr);
       return 0;
     }
+    // Most of a tree is its users: the last read's size is a good first guess.
+    entries.reserve(lastTreeSize_);
     entries.push_back({name, static_cast<int>(code / kDepthUnit), static_cast<int>(code % kDepthUnit)});
     int item = 0;
     while ((name = nqsGetTreeListNext(cd, &item)) != nullptr) {
@@ -43,6 +45,7 @@ int SFCOrganization::Refresh(int) {
     return 1;
   });
   if (!ok) return 0;
+  lastTreeSize_ = entries.size();
   for (size_t i = 0; i < entries.size(); ++i) {
     if (entries[i].type != kOrganization || !harrow::SameName(entries[i].name, name_)) continue;
     size_t end = i + 1;
@@ -59,6 +62,7 @@ void SFCOrganization::Reconcile(std::vector<TreeEntry>& entries, size_t begin, s
                                 int depth) {
   std::vector<std::unique_ptr<SFCOrgNode>> old = std::move(children_);
   children_.clear();
+  children_.reserve(old.size());
   // Usually the children come back in the order they were read before: those are
   // matched in step; a lookup table is built only when the order differs.
   size_t inStep = 0;

@@ -12,9 +12,14 @@ constexpr int kMaxBackups = 10000;
 
 }  // namespace
 
-SFCUser::SFCUser(int conid, const std::string& name, int) : SFCOrgNode(conid, name, kUser) {}
+SFCUser::SFCUser(int conid, std::string name, int) : SFCOrgNode(conid, std::move(name), kUser) {}
 
 SFCUser::~SFCUser() = default;
+
+SFCUser::Values& SFCUser::V() {
+  if (values_ == nullptr) values_ = std::make_unique<Values>();
+  return *values_;
+}
 
 int SFCUser::Refresh(int) {
   if (!stored_) return 1;
@@ -31,7 +36,7 @@ int SFCUser::Refresh(int) {
             v.organization = organization, v.lastHost = text4, v.version = text5, true);
   });
   if (!ok) return 0;
-  values_ = v;
+  V() = v;
   loaded_ = true;
   return 1;
 }
@@ -45,7 +50,7 @@ int SFCUser::Save() {
   }
   if (!EnsureLoaded()) return 0;
   std::string name = name_;
-  const Values& v = values_;
+  const Values& v = V();
   return harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
     return nqsSetUserInfo(cd, name.c_str(), v.password.c_str(), v.configuration.c_str(),
                           v.dataPath.c_str(), v.version.c_str(), v.id, 1, 0, v.deployment);
@@ -60,7 +65,7 @@ int SFCUser::AddToDB(SFCOrganization* organization) {
   if (organization == nullptr) organization = Root();
   std::string orgName = organization != nullptr ? organization->GetName() : "";
   std::string name = name_;
-  Values& v = values_;
+  Values& v = V();
   int ok = harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
     unsigned long id = nqsGetNewUserID(cd);
     if (id == 0) return 0;
@@ -90,38 +95,38 @@ int SFCUser::AddToDB(SFCOrganization* organization) {
 
 int SFCUser::GetStatus() {
   EnsureLoaded();
-  return (values_.active == 0 ? 1 : 0) | (values_.isProtected != 0 ? 2 : 0);
+  return (V().active == 0 ? 1 : 0) | (V().isProtected != 0 ? 2 : 0);
 }
-int SFCUser::GetActive() { return EnsureLoaded(), values_.active; }
-int SFCUser::GetProtected() { return EnsureLoaded(), values_.isProtected; }
-unsigned long SFCUser::GetID() { return EnsureLoaded(), values_.id; }
-std::string SFCUser::GetConfig() { return EnsureLoaded(), values_.configuration; }
-std::string SFCUser::GetPassword() { return EnsureLoaded(), values_.password; }
-std::string SFCUser::GetDataPath() { return EnsureLoaded(), values_.dataPath; }
-int SFCUser::GetCodepage() { return EnsureLoaded(), values_.codepage; }
-std::string SFCUser::GetLastHost() { return EnsureLoaded(), values_.lastHost; }
-std::string SFCUser::GetVersion() { return EnsureLoaded(), values_.version; }
-unsigned long SFCUser::GetStorageSize() { return EnsureLoaded(), values_.storage; }
-unsigned long SFCUser::GetDeploymentStat() { return EnsureLoaded(), values_.deployment; }
+int SFCUser::GetActive() { return EnsureLoaded(), V().active; }
+int SFCUser::GetProtected() { return EnsureLoaded(), V().isProtected; }
+unsigned long SFCUser::GetID() { return EnsureLoaded(), V().id; }
+std::string SFCUser::GetConfig() { return EnsureLoaded(), V().configuration; }
+std::string SFCUser::GetPassword() { return EnsureLoaded(), V().password; }
+std::string SFCUser::GetDataPath() { return EnsureLoaded(), V().dataPath; }
+int SFCUser::GetCodepage() { return EnsureLoaded(), V().codepage; }
+std::string SFCUser::GetLastHost() { return EnsureLoaded(), V().lastHost; }
+std::string SFCUser::GetVersion() { return EnsureLoaded(), V().version; }
+unsigned long SFCUser::GetStorageSize() { return EnsureLoaded(), V().storage; }
+unsigned long SFCUser::GetDeploymentStat() { return EnsureLoaded(), V().deployment; }
 
 std::string SFCUser::GetLastBackupDate() {
   EnsureLoaded();
-  if (values_.lastBackup == 0) return "";
+  if (V().lastBackup == 0) return "";
   char text[1024] = {};
-  nqsDateTimeToString(values_.lastBackup, text, 0);
+  nqsDateTimeToString(V().lastBackup, text, 0);
   return text;
 }
 
 int SFCUser::SetConfig(const std::string& configuration) {
   if (!stored_) {
-    values_.configuration = configuration;
+    V().configuration = configuration;
     return 1;
   }
   if (!EnsureLoaded()) return 0;
-  std::string previous = values_.configuration;
-  values_.configuration = configuration;
+  std::string previous = V().configuration;
+  V().configuration = configuration;
   if (Save()) return Refresh(0);
-  values_.configuration = previous;
+  V().configuration = previous;
   return 0;
 }
 
@@ -168,8 +173,8 @@ int SFCUser::MoveUserData(const std::string& target, SFCProgressCallback callbac
 int SFCUser::ExportUserToServer(const std::string& host, int port, int moveMode,
                                 SFCProgressCallback callback) {
   if (!EnsureLoaded()) return 0;
-  std::string name = name_, configuration = values_.configuration;
-  std::string organization = parent_ != nullptr ? parent_->GetName() : values_.organization;
+  std::string name = name_, configuration = V().configuration;
+  std::string organization = parent_ != nullptr ? parent_->GetName() : V().organization;
   int ok = harrow::LongCall(conid_, callback, [&](ConnectDescr* cd, NqrDisplayProc display) {
     return nqsExportUserToServer(cd, name.c_str(), configuration.c_str(), organization.c_str(),
                                  host.c_str(), port, moveMode, display);
@@ -202,12 +207,12 @@ int SFCUser::DeleteOnServer() {
 int SFCUser::SetFlagOnServer(bool active, int value) {
   std::string name = name_;
   if (!stored_) {
-    (active ? values_.active : values_.isProtected) = value;
+    (active ? V().active : V().isProtected) = value;
     return 1;
   }
   int ok = harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
     return active ? nqsSetActive(cd, name.c_str(), value) : nqsSetProtected(cd, name.c_str(), value);
   });
-  if (ok) (active ? values_.active : values_.isProtected) = value;
+  if (ok) (active ? V().active : V().isProtected) = value;
   return ok;
 }
