@@ -13,6 +13,8 @@
 class SFCServer;
 class SFCOrganization;
 class SFCUser;
+class SFCUserConfiguration;
+class SFCAllBackupSets;
 
 class QORVENVS_EXPORT CEnv {
  public:
@@ -99,4 +101,23 @@ class QORVENVS_EXPORT CUserEnv : public CEnv {
   CServerEnv* server_;
   SFCOrganization* organization_;
   SFCUser* user_;
+};
+
+// A configuration's environment: the configuration dialogs and sheets store through it.
+class QORVENVS_EXPORT CUserConfigurationEnv : public CEnv {
+ public:
+  // `configuration` (not owned) of the server of `server`.
+  CUserConfigurationEnv(CServerEnv* server, SFCUserConfiguration* configuration);
+  // Stores the whole configuration (options, schedules, asset tracking). 1 or 0.
+  int SaveConfiguration();
+  // Makes configuration `name` the server's default. 1 or 0.
+  int SetDefault(const std::string& name);
+  // The server's backup-set operations (owned by the server object); null when the
+  // environment has no server.
+  SFCAllBackupSets* GetAllBackupSets();
+  SFCUserConfiguration* GetConfiguration() const { return configuration_; }
+
+ private:
+  CServerEnv* server_;
+  SFCUserConfiguration* configuration_;
 };

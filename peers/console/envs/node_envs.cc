@@ -1,4 +1,6 @@
 #include "peers/console/envs/env.h"
+#include "peers/console/objectmodel/sfc_all_backup_sets.h"
+#include "peers/console/objectmodel/sfc_configuration.h"
 #include "peers/console/objectmodel/sfc_org_node.h"
 #include "peers/console/objectmodel/sfc_server.h"
 
@@ -62,4 +64,29 @@ int CUserEnv::Delete() {
     return 0;
   }
   return user_->Delete();
+}
+
+CUserConfigurationEnv::CUserConfigurationEnv(CServerEnv* server,
+                                             SFCUserConfiguration* configuration)
+    : server_(server), configuration_(configuration) {}
+
+int CUserConfigurationEnv::SaveConfiguration() {
+  if (configuration_ == nullptr) {
+    SFCObject::SetLastError("No configuration is given");
+    return 0;
+  }
+  return configuration_->Save();
+}
+
+int CUserConfigurationEnv::SetDefault(const std::string& name) {
+  if (server_ == nullptr || server_->GetServer() == nullptr) {
+    SFCObject::SetLastError("Not connected to the server");
+    return 0;
+  }
+  return server_->GetServer()->GetUserConfigurations()->SetDefault(name);
+}
+
+SFCAllBackupSets* CUserConfigurationEnv::GetAllBackupSets() {
+  if (server_ == nullptr || server_->GetServer() == nullptr) return nullptr;
+  return server_->GetServer()->GetAllBackupSets();
 }

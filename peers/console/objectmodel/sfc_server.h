@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "peers/console/objectmodel/sfc_object.h"
+#include "peers/console/objectmodel/sfc_server_settings.h"
 
 struct ConnectDescr;
 class INotificationSink;
@@ -60,6 +61,19 @@ class SFC_EXPORT SFCServer : public SFCObject {
   int GetActivityMonitorInfo(std::vector<std::string>& rows);
   int GetConnectivityMonitorInfo(std::vector<std::string>& rows);
 
+  // The data protection, data growth and media management options (1, or 0 with the
+  // server's text; the outputs are left alone on failure).
+  int GetDataProtectionSecurityData(SFCDataProtection& out);
+  int SetDataProtectionSecurityData(const SFCDataProtection& in);
+  int GetDataGrowthScheduleAndFilter(SFCDataGrowth& out);
+  int SetDataGrowthScheduleAndFilter(const SFCDataGrowth& in);
+  int GetMediaManagementOptions(SFCMediaManagement& out);
+  int SetMediaManagementOptions(const SFCMediaManagement& in);
+  // The server's domain and whether it is a member of it. 1 or 0 with the text.
+  int GetServerDomain(std::string& domain, int& isMember);
+  // Client deployment, owned here.
+  SFCAutoClientInstaller* GetAutoClientInstaller();
+
   // Appends the records of report file `second` to report file `target`. 1 or 0.
   static int sfcxmlcat(const std::string& target, const std::string& second);
 
@@ -86,4 +100,5 @@ class SFC_EXPORT SFCServer : public SFCObject {
   std::unique_ptr<SFCMessageLog> messageLog_;
   std::unique_ptr<SFCUserConfigurations> configurations_;
   std::unique_ptr<SFCAllBackupSets> allBackupSets_;
+  std::unique_ptr<SFCAutoClientInstaller> autoClientInstaller_;
 };

@@ -10,6 +10,7 @@
 
 #include "peers/console/envs/env.h"
 #include "peers/console/envs/tests/queue_ui_thread.h"
+#include "peers/console/objectmodel/sfc_configuration.h"
 #include "peers/console/objectmodel/sfc_org_node.h"
 #include "peers/console/objectmodel/tests/server_fixture.h"
 #include "transport/nqrpc.h"
@@ -152,6 +153,45 @@ TEST_F(ServerEnvTest, LostConnectionGives19AndAnUnsubscribedNodeHearsNothing) {
   EXPECT_EQ(lost[0].thread, ui.id());
   EXPECT_TRUE(gone.Of({kNqrEventInvalidSocket}).empty());
   ui.RunAndWait([&] { env.reset(); });
+}
+
+TEST_F(ServerEnvTest, NodeEnvironmentsStoreTheirChangesOnTheServer) {
+  QueueUiThread& ui = Ui();
+  SFCServer* server = Connect(server_, "127.0.0.1");
+  SFCServer* check = Connect(server_, "localhost");
+  ASSERT_TRUE(server && check);
+  CServerEnv env(server);
+  SFCOrganization* root = server->GetMyOrganization();
+
+  COrganizationEnv rootEnv(&env, root);
+  auto* sales = new SFCOrganization(server->GetConid(), "Sales");
+  ASSERT_EQ(rootEnv.Add(sales), 1) << CEnv::GetLastError();
+  CUserEnv userEnv(&env, sales);
+  EXPECT_EQ(userEnv.Save(), 0);  // no user yet
+  auto* user = new SFCUser(server->GetConid(), "jane", 1);
+  ASSERT_EQ(userEnv.Add(user), 1) << CEnv::GetLastError();
+  EXPECT_EQ(userEnv.GetUser(), user);
+  ASSERT_EQ(userEnv.Save(), 1) << CEnv::GetLastError();
+
+  // An organization that holds a user is not deleted; once empty it is.
+  COrganizationEnv salesEnv(&env, sales);
+  EXPECT_EQ(salesEnv.Delete(), 0);
+  EXPECT_FALSE(CEnv::GetLastError().empty());
+  ASSERT_EQ(userEnv.Delete(), 1) << CEnv::GetLastError();
+  ASSERT_EQ(salesEnv.Delete(), 1) << CEnv::GetLastError();
+  ASSERT_EQ(check->GetMyOrganization()->Refresh(), 1);
+  EXPECT_EQ(check->GetMyOrganization()->FindNode("Sales"), nullptr);
+
+  SFCUserConfiguration laptops(server->GetConid(), "Laptops");
+  ASSERT_EQ(laptops.Refresh(), 1);
+  laptops.GetSchedules()->SetIdleTime(9);
+  CUserConfigurationEnv configEnv(&env, &laptops);
+  ASSERT_EQ(configEnv.SaveConfiguration(), 1) << CEnv::GetLastError();
+  ASSERT_EQ(configEnv.SetDefault("Laptops"), 1) << CEnv::GetLastError();
+  EXPECT_EQ(check->GetUserConfigurations()->GetDefault(), "Laptops");
+  EXPECT_EQ(configEnv.GetAllBackupSets(), server->GetAllBackupSets());
+  EXPECT_EQ(CEnv::SupportTools(), 1);
+  ui.RunAndWait([&] { env.SetDeleted(); });
 }
 
 }  // namespace

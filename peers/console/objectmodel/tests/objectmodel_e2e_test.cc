@@ -2,7 +2,9 @@
 // second connection reads.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "peers/console/objectmodel/sfc_logs.h"
@@ -296,6 +298,64 @@ TEST_F(ObjectModelTest, ReportsOfTheWholeServerAreJoined) {
 
   EXPECT_EQ(root->DoReport("no such kind", {"frank"}, options), 0);
   EXPECT_NE(SFCObject::GetLastError().find("Unknown report type"), std::string::npos);
+}
+
+TEST_F(ObjectModelTest, DataOptionsStoredByOneConnectionAreReadByAnother) {
+  SFCServer* first = Connect(server_, "127.0.0.1");
+  SFCServer* second = Connect(server_, "localhost");
+  ASSERT_TRUE(first && second);
+  ASSERT_EQ(first->SetDataProtectionSecurityData({"TAPE1", "b", "pw1", "d", "pw2"}), 1)
+      << SFCObject::GetLastError();
+  ASSERT_EQ(first->SetDataGrowthScheduleAndFilter({"7", "3072", "65", "22", "30"}), 1)
+      << SFCObject::GetLastError();
+  ASSERT_EQ(first->SetMediaManagementOptions({"FIRST", "SECOND", "3"}), 1)
+      << SFCObject::GetLastError();
+
+  SFCDataProtection protection;
+  ASSERT_EQ(second->GetDataProtectionSecurityData(protection), 1) << SFCObject::GetLastError();
+  EXPECT_EQ(protection.tapeServer, "TAPE1");
+  EXPECT_EQ(protection.serverPassword, "pw1");
+  EXPECT_EQ(protection.localPassword, "pw2");
+  SFCDataGrowth growth;
+  ASSERT_EQ(second->GetDataGrowthScheduleAndFilter(growth), 1);
+  EXPECT_EQ(growth.sizeLimit, "3072");
+  EXPECT_EQ(growth.days, "65");
+  EXPECT_EQ(growth.minute, "30");
+  SFCMediaManagement media;
+  ASSERT_EQ(second->GetMediaManagementOptions(media), 1);
+  EXPECT_EQ(media.second, "SECOND");
+  EXPECT_EQ(media.count, "3");
+
+  std::string domain;
+  int member = -1;
+  EXPECT_EQ(second->GetServerDomain(domain, member), 1) << SFCObject::GetLastError();
+  EXPECT_TRUE(member == 0 || member == 1);
+}
+
+TEST_F(ObjectModelTest, DeploymentBuildRunsToTheEnd) {
+  SFCServer* server = Connect(server_, "127.0.0.1");
+  ASSERT_NE(server, nullptr);
+  fs::path list = prefix_->path() / "clients.txt";
+  WriteFile(list, "PC-ONE\nPC-TWO\n");
+  SFCDeploymentRequest request;
+  request.clientListFile = list.string();
+  request.configuration = "Default";
+  request.organization = "My Organization";
+  request.packageDir = "Packages";
+  std::string message;
+  SFCAutoClientInstaller* installer = server->GetAutoClientInstaller();
+  ASSERT_GE(installer->ManageSend(request, message), 0) << SFCObject::GetLastError();
+  int percent = 0;
+  for (int i = 0; i < 200 && percent >= 0 && percent < 100; ++i) {
+    percent = installer->GetProgress(0, message);
+    if (percent < 100) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(percent, 100) << message << " / " << SFCObject::GetLastError();
+
+  request.clientListFile = (prefix_->path() / "missing.txt").string();
+  request.configuration = "No such configuration";
+  EXPECT_EQ(installer->ManageSend(request, message), -1);
+  EXPECT_FALSE(SFCObject::GetLastError().empty());
 }
 
 TEST_F(ObjectModelTest, ObjectsOfAClosedConnectionFailCleanly) {
