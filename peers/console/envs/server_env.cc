@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "peers/console/envs/env.h"
-#include "peers/console/envs/wide_text.h"
 #include "peers/console/objectmodel/sfc_server.h"
+#include "platform/codepage.h"
 #include "transport/nqrpc.h"
 
 namespace {
@@ -38,21 +38,34 @@ struct CServerEnv::Shared {
     return key;
   }
 
+  using List = std::map<std::string, ISubscriber*>;
+
+  static std::vector<std::string> Keys(const List& list) {
+    std::vector<std::string> keys;
+    for (const auto& [key, subscriber] : list) keys.push_back(key);
+    return keys;
+  }
+
+  // Calls `call(key, subscriber)` for the subscribers of `keys` in order. A subscriber
+  // may unsubscribe, or delete the environment, from its call: those left are skipped.
+  template <class Call>
+  void ForEach(List& list, const std::vector<std::string>& keys, Call call) {
+    for (const std::string& key : keys) {
+      auto it = list.find(key);
+      if (deleted || it == list.end()) continue;
+      call(key, it->second);
+    }
+  }
+
   // Offers an event with text to the server subscribers; 1 when all took it.
   int DeliverText(int event, const std::string& text) {
     if (deleted) return 1;
-    std::vector<std::string> keys;
-    if (refused && refused->event == event && refused->text == text) {
-      keys = refused->keys;
-    } else {
-      for (const auto& [key, subscriber] : serverSubscribers) keys.push_back(key);
-    }
+    bool again = refused && refused->event == event && refused->text == text;
     std::vector<std::string> refusedBy;
-    for (const std::string& key : keys) {
-      auto it = serverSubscribers.find(key);  // a subscriber may leave during delivery
-      if (deleted || it == serverSubscribers.end()) continue;
-      if (it->second->OnEventText(event, text) == 0) refusedBy.push_back(key);
-    }
+    ForEach(serverSubscribers, again ? refused->keys : Keys(serverSubscribers),
+            [&](const std::string& key, ISubscriber* subscriber) {
+              if (subscriber->OnEventText(event, text) == 0) refusedBy.push_back(key);
+            });
     if (refusedBy.empty()) {
       refused.reset();
       return 1;
@@ -62,13 +75,8 @@ struct CServerEnv::Shared {
   }
 
   void Deliver(int event) {
-    std::vector<std::string> keys;
-    for (const auto& [key, subscriber] : serverSubscribers) keys.push_back(key);
-    for (const std::string& key : keys) {
-      auto it = serverSubscribers.find(key);
-      if (deleted || it == serverSubscribers.end()) continue;
-      it->second->OnEvent(event);
-    }
+    ForEach(serverSubscribers, Keys(serverSubscribers),
+            [&](const std::string&, ISubscriber* subscriber) { subscriber->OnEvent(event); });
   }
 };
 
@@ -85,7 +93,8 @@ class CServerEnv::Relay final : public INotificationSink {
     if (shared == nullptr || ui == nullptr) return 1;
     auto answer = std::make_shared<std::promise<int>>();
     std::future<int> future = answer->get_future();
-    std::string utf8 = qorvenvs::WideToUtf8(text);
+    std::string utf8 =
+        platform::WideToMultiByte(text != nullptr ? text : L"", platform::kCodePageUtf8);
     if (!ui->Post([shared, code, utf8, answer] { answer->set_value(shared->DeliverText(code, utf8)); })) {
       return 1;
     }
@@ -158,23 +167,15 @@ int CServerEnv::UnSubscribe(const std::string& key) {
 }
 
 void CServerEnv::NotifySubscribers(int event, const std::string& text) {
-  std::vector<std::string> keys;
-  for (const auto& [key, subscriber] : shared_->subscribers) keys.push_back(key);
-  for (const std::string& key : keys) {
-    auto it = shared_->subscribers.find(key);
-    if (shared_->deleted || it == shared_->subscribers.end()) continue;
-    it->second->OnEventText(event, text);
-  }
+  shared_->ForEach(shared_->subscribers, Shared::Keys(shared_->subscribers),
+                   [&](const std::string&, ISubscriber* subscriber) {
+                     subscriber->OnEventText(event, text);
+                   });
 }
 
 void CServerEnv::NotifySubscribers(int event) {
-  std::vector<std::string> keys;
-  for (const auto& [key, subscriber] : shared_->subscribers) keys.push_back(key);
-  for (const std::string& key : keys) {
-    auto it = shared_->subscribers.find(key);
-    if (shared_->deleted || it == shared_->subscribers.end()) continue;
-    it->second->OnEvent(event);
-  }
+  shared_->ForEach(shared_->subscribers, Shared::Keys(shared_->subscribers),
+                   [&](const std::string&, ISubscriber* subscriber) { subscriber->OnEvent(event); });
 }
 
 void CServerEnv::SetDeleted() {
