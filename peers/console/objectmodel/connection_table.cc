@@ -71,6 +71,15 @@ ConnectDescr* FindConnection(int conid) {
   return it == table.entries.end() ? nullptr : it->second.cd;
 }
 
+bool IsListedDescriptor(ConnectDescr* cd) {
+  Table& table = Connections();
+  std::lock_guard guard(table.lock);
+  for (const auto& [conid, entry] : table.entries) {
+    if (entry.cd == cd) return true;
+  }
+  return false;
+}
+
 std::string ConnectionHost(int conid) {
   Table& table = Connections();
   std::lock_guard guard(table.lock);

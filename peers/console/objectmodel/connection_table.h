@@ -19,6 +19,8 @@ int RegisterConnection(ConnectDescr* cd, const std::string& host, int port,
 void UnregisterConnection(int conid);
 // The descriptor of `conid`, or null when it is not (or no longer) connected.
 ConnectDescr* FindConnection(int conid);
+// True when a listed connection uses `cd`.
+bool IsListedDescriptor(ConnectDescr* cd);
 // The host name and port `conid` was opened with (empty and 0 when unknown).
 std::string ConnectionHost(int conid);
 int ConnectionPort(int conid);

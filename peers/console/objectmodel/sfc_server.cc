@@ -91,11 +91,18 @@ int SFCServer::Connect(const std::string& host, int port) {
   Close();
   StartStubs();
   auto lock = harrow::LockStubs();
-  cd_ = nqrConnect(host.c_str(), port);
-  if (cd_ == nullptr) {
+  ConnectDescr* cd = nqrConnect(host.c_str(), port);
+  if (cd == nullptr) {
     SetLastError(nqrGetLastErrorC(nullptr));
     return 0;
   }
+  // The transport hands out the connection it has for a host name, whatever the
+  // port: a second server object on it would close the first one's connection.
+  if (harrow::IsListedDescriptor(cd)) {
+    SetLastError("Connected to " + host + " already");
+    return 0;
+  }
+  cd_ = cd;
   host_ = host;
   port_ = port;
   return 1;

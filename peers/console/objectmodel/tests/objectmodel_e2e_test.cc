@@ -60,6 +60,12 @@ TEST_F(ObjectModelTest, ConnectionAnswersItsGettersAndRefusesAWrongPassword) {
   ASSERT_NE(server->GetMyOrganization(), nullptr);
   EXPECT_EQ(server->GetMyOrganization()->GetName(), "My Organization");
 
+  // A second object on the same host name would share (and close) the connection.
+  SFCServer twice;
+  EXPECT_EQ(twice.Connect("127.0.0.1", server_.port()), 0);
+  EXPECT_EQ(SFCObject::GetLastError(), "Connected to 127.0.0.1 already");
+  EXPECT_EQ(server->isServerRunning(), 1);
+
   SFCServer refused;
   ASSERT_EQ(refused.Connect("localhost", server_.port()), 1);
   EXPECT_EQ(refused.Login("admin", "wrong"), 0);
