@@ -29,11 +29,18 @@ int SFCUser::Refresh(int) {
     char password[1024], configuration[1024], dataPath[1024], organization[1024];
     char text4[1024], text5[1024];
     int i7 = 0;
-    return nqsGetUserInfo(cd, name.c_str(), password, configuration, dataPath, &v.id, &v.active,
-                          &v.isProtected, &i7, organization, &v.codepage, &v.flags, &v.created,
-                          &v.lastBackup, text4, text5, &v.storage, &v.deployment) != 0 &&
-           (v.password = password, v.configuration = configuration, v.dataPath = dataPath,
-            v.organization = organization, v.lastHost = text4, v.version = text5, true);
+    if (!nqsGetUserInfo(cd, name.c_str(), password, configuration, dataPath, &v.id, &v.active,
+                        &v.isProtected, &i7, organization, &v.codepage, &v.flags, &v.created,
+                        &v.lastBackup, text4, text5, &v.storage, &v.deployment)) {
+      return 0;
+    }
+    v.password = password;
+    v.configuration = configuration;
+    v.dataPath = dataPath;
+    v.organization = organization;
+    v.lastHost = text4;
+    v.version = text5;
+    return 1;
   });
   if (!ok) return 0;
   V() = v;
