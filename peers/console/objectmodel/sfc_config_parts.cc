@@ -107,3 +107,94 @@ void SFCSchedules::GetNewSchedule(int& kind, int& v1, int& v2) const {
   v1 = values_[kNewSchedule + 1];
   v2 = values_[kNewSchedule + 2];
 }
+
+int SFCClientConnectionPreferences::SetType(int type) {
+  if (type < kModem || type > kTcpIp) {
+    SetLastError("IDS_BADINDEX", "SFCClientConnectionPreferences::SetType");
+    return 0;
+  }
+  ints_[kType] = type;
+  return 1;
+}
+
+// Texts: 0 file path, 1 server name, 2-4 modem, 5-7 TCP/IP.
+void SFCClientConnectionPreferences::GetTCPIPConnectionProperties(std::string& t1, std::string& t2,
+                                                                  int& i3, int& i4,
+                                                                  std::string& t5) const {
+  t1 = texts_[5];
+  t2 = texts_[6];
+  i3 = ints_[5];
+  i4 = ints_[6];
+  t5 = texts_[7];
+}
+
+void SFCClientConnectionPreferences::SetTCPIPConnectionProperties(const std::string& t1,
+                                                                  const std::string& t2, int i3,
+                                                                  int i4, const std::string& t5) {
+  texts_[5] = t1;
+  texts_[6] = t2;
+  ints_[5] = i3;
+  ints_[6] = i4;
+  texts_[7] = t5;
+}
+
+void SFCClientConnectionPreferences::GetModemConnectionProperties(std::string& t1, std::string& t2,
+                                                                  int& i3, int& i4,
+                                                                  std::string& t5, int& i6,
+                                                                  int& i7) const {
+  t1 = texts_[2];
+  t2 = texts_[3];
+  i3 = ints_[1];
+  i4 = ints_[2];
+  t5 = texts_[4];
+  i6 = ints_[3];
+  i7 = ints_[4];
+}
+
+void SFCClientConnectionPreferences::SetModemConnectionProperties(const std::string& t1,
+                                                                  const std::string& t2, int i3,
+                                                                  int i4, const std::string& t5,
+                                                                  int i6, int i7) {
+  texts_[2] = t1;
+  texts_[3] = t2;
+  ints_[1] = i3;
+  ints_[2] = i4;
+  texts_[4] = t5;
+  ints_[3] = i6;
+  ints_[4] = i7;
+}
+
+void SFCClientConnectionPreferences::GetFileConnectionProperties(std::string& path,
+                                                                 int& interval) const {
+  path = texts_[0];
+  interval = ints_[0];
+}
+
+void SFCClientConnectionPreferences::SetFileConnectionProperties(const std::string& path,
+                                                                 int interval) {
+  texts_[0] = path;
+  ints_[0] = interval;
+}
+
+void SFCClientConnectionPreferences::GetAutoTCPIP(int& a1, int& a2, int& a3, int& a4) const {
+  a1 = ints_[kAuto];
+  a2 = ints_[kAuto + 1];
+  a3 = ints_[kAuto + 2];
+  a4 = ints_[kAuto + 3];
+}
+
+void SFCClientConnectionPreferences::SetAutoTCPIP(int a1, int a2, int a3, int a4) {
+  ints_[kAuto] = a1;
+  ints_[kAuto + 1] = a2;
+  ints_[kAuto + 2] = a3;
+  ints_[kAuto + 3] = a4;
+}
+
+int SFCClientConnectionPreferences::GetNetworkThrottlingProperties(int values[9]) const {
+  for (size_t i = 0; i < throttling_.size(); ++i) values[i] = throttling_[i];
+  return 1;
+}
+
+void SFCClientConnectionPreferences::SetNetworkThrottlingProperties(const int values[9]) {
+  for (size_t i = 0; i < throttling_.size(); ++i) throttling_[i] = values[i];
+}

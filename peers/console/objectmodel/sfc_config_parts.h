@@ -8,6 +8,8 @@
 
 #include "peers/console/objectmodel/sfc_object.h"
 
+class SFCUserConfiguration;
+
 class SFC_EXPORT SFCBackupOptions : public SFCObject {
  public:
   static constexpr int kCount = 13;
@@ -103,4 +105,62 @@ class SFC_EXPORT SFCAssetTracker : public SFCObject {
   friend class SFCUserConfiguration;
   std::string types_;
   int hardware_ = 0, software_ = 0, allFiles_ = 0;
+};
+
+// How the configuration's clients reach the server. The values are kept in the order
+// of the server's 24 protocol fields: file (path, scan interval), server name, modem
+// (7 values), TCP/IP (5 values), then the connection type, four automatic TCP/IP values,
+// retry, prompt before send, response time and the auto-connect flags (bit 0 after a
+// manual start, bit 1 automatically); and the 9 network throttling values.
+class SFC_EXPORT SFCClientConnectionPreferences : public SFCObject {
+ public:
+  enum EConnectionType { kModem = 1, kSharedFolder = 2, kTcpIp = 3 };
+
+  int GetType() const { return ints_[kType]; }
+  // 1, or 0 with "IDS_BADINDEX" for a type other than 1 to 3.
+  int SetType(int type);
+  void GetTCPIPConnectionProperties(std::string& t1, std::string& t2, int& i3, int& i4,
+                                    std::string& t5) const;
+  void SetTCPIPConnectionProperties(const std::string& t1, const std::string& t2, int i3, int i4,
+                                    const std::string& t5);
+  void GetModemConnectionProperties(std::string& t1, std::string& t2, int& i3, int& i4,
+                                    std::string& t5, int& i6, int& i7) const;
+  void SetModemConnectionProperties(const std::string& t1, const std::string& t2, int i3, int i4,
+                                    const std::string& t5, int i6, int i7);
+  void GetFileConnectionProperties(std::string& path, int& interval) const;
+  void SetFileConnectionProperties(const std::string& path, int interval);
+  std::string GetServerName() const { return texts_[1]; }
+  void GetAutoTCPIP(int& a1, int& a2, int& a3, int& a4) const;
+  void SetAutoTCPIP(int a1, int a2, int a3, int a4);
+  int GetRetry() const { return ints_[kRetry]; }
+  void SetRetry(int v) { ints_[kRetry] = v; }
+  int GetPromptBeforeSend() const { return ints_[kRetry + 1]; }
+  void SetPromptBeforeSend(int v) { ints_[kRetry + 1] = v; }
+  int GetResponseTime() const { return ints_[kRetry + 2]; }
+  void SetResponseTime(int v) { ints_[kRetry + 2] = v; }
+  int GetAutoConnectManual() const { return ints_[kRetry + 3] & 1; }
+  int GetAutoConnectAuto() const { return (ints_[kRetry + 3] >> 1) & 1; }
+  void SetAutoConnect(int manual, int automatic) {
+    ints_[kRetry + 3] = (manual != 0 ? 1 : 0) | (automatic != 0 ? 2 : 0);
+  }
+  // The nine throttling values as the server keeps them. Returns 1.
+  int GetNetworkThrottlingProperties(int values[9]) const;
+  void SetNetworkThrottlingProperties(const int values[9]);
+  // Stores the preferences: the whole configuration they belong to is saved.
+  int Save();
+
+  // Storage order of the texts (8) and ints (16) of the protocol fields.
+  std::array<std::string, 8>& texts() { return texts_; }
+  std::array<int, 16>& ints() { return ints_; }
+  std::array<int, 9>& throttling() { return throttling_; }
+
+ private:
+  // Indexes into ints_: file interval 0, modem 1-4, TCP/IP 5-6, type 7, automatic
+  // TCP/IP 8-11, retry 12, prompt 13, response time 14, auto-connect 15.
+  static constexpr size_t kType = 7, kAuto = 8, kRetry = 12;
+  friend class SFCUserConfiguration;
+  SFCUserConfiguration* owner_ = nullptr;
+  std::array<std::string, 8> texts_;
+  std::array<int, 16> ints_{};
+  std::array<int, 9> throttling_{};
 };

@@ -8,6 +8,31 @@
 
 namespace {
 
+// The protocol fields in the server's order: s1 s2 i3 s4 s5 i6 i7 s8 i9 i10 s11 s12
+// i13 i14 s15 i16..i24, as texts 0..7 and ints 0..15 of the preferences.
+void ReadProtocols(ConnectDescr* cd, SFCClientConnectionPreferences& p) {
+  char t[8][1024] = {};
+  auto& i = p.ints();
+  nqcGetClientProtocols(cd, t[0], t[1], &i[0], t[2], t[3], &i[1], &i[2], t[4], &i[3], &i[4], t[5],
+                        t[6], &i[5], &i[6], t[7], &i[7], &i[8], &i[9], &i[10], &i[11], &i[12],
+                        &i[13], &i[14], &i[15]);
+  for (size_t k = 0; k < 8; ++k) p.texts()[k] = t[k];
+  auto& th = p.throttling();
+  nqcGetNetworkThrottlingProperties(cd, &th[0], &th[1], &th[2], &th[3], &th[4], &th[5], &th[6],
+                                    &th[7], &th[8]);
+}
+
+void WriteProtocols(ConnectDescr* cd, SFCClientConnectionPreferences& p) {
+  auto& t = p.texts();
+  auto& i = p.ints();
+  nqcSetClientProtocols(cd, t[0].c_str(), t[1].c_str(), i[0], t[2].c_str(), t[3].c_str(), i[1],
+                        i[2], t[4].c_str(), i[3], i[4], t[5].c_str(), t[6].c_str(), i[5], i[6],
+                        t[7].c_str(), i[7], i[8], i[9], i[10], i[11], i[12], i[13], i[14], i[15]);
+  auto& th = p.throttling();
+  nqcSetNetworkThrottlingProperties(cd, th[0], th[1], th[2], th[3], th[4], th[5], th[6], th[7],
+                                    th[8]);
+}
+
 // The client stub reports most of its calls only through its text: empty it first and
 // read it afterwards.
 int ClientTextOk() { return nqcGetLastError()[0] == '\0' ? 1 : 0; }
@@ -28,7 +53,17 @@ int LoadCopy(ConnectDescr* cd, const std::string& name, bool orDefault) {
 }  // namespace
 
 SFCUserConfiguration::SFCUserConfiguration(int conid, const std::string& name)
-    : conid_(conid), name_(name), backupSets_(conid, this) {}
+    : conid_(conid), name_(name), backupSets_(conid, this) {
+  connection_.owner_ = this;
+}
+
+int SFCClientConnectionPreferences::Save() {
+  if (owner_ == nullptr) {
+    SetLastError("The connection preferences belong to no configuration");
+    return 0;
+  }
+  return owner_->Save();
+}
 
 SFCUserConfiguration::~SFCUserConfiguration() = default;
 
@@ -69,6 +104,7 @@ int SFCUserConfiguration::Refresh() {
     SFCAssetTracker& a = assetTracker_;
     nqcGetAssetManagement(cd, types, &a.hardware_, &a.software_, &a.allFiles_);
     a.types_ = types;
+    ReadProtocols(cd, connection_);
     return ClientTextOk();
   });
   if (ok) stored_ = stored;
@@ -100,6 +136,7 @@ int SFCUserConfiguration::Save() {
                       c[33], c[34], c[35], c[36]);
       const SFCAssetTracker& a = assetTracker_;
       nqcSetAssetManagement(cd, a.types_.c_str(), a.hardware_, a.software_, a.allFiles_);
+      WriteProtocols(cd, connection_);
       written = ClientTextOk() && nqcWriteConfigInfo(cd, name_.c_str());
     }
     std::string reason = nqcGetLastError();

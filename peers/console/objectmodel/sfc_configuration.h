@@ -96,6 +96,7 @@ class SFC_EXPORT SFCUserConfiguration : public SFCObject {
   SFCRestoreOptions* GetRestoreOptions() { return &restoreOptions_; }
   SFCSchedules* GetSchedules() { return &schedules_; }
   SFCAssetTracker* GetAssetTracker() { return &assetTracker_; }
+  SFCClientConnectionPreferences* GetClientConnectionPreferences() { return &connection_; }
 
   // Copies the configuration to server `host`:`port` (logged on as this connection's
   // administrator). `option` bit 0: replace one of that name there; bit 1: with its
@@ -111,6 +112,7 @@ class SFC_EXPORT SFCUserConfiguration : public SFCObject {
   SFCRestoreOptions restoreOptions_;
   SFCSchedules schedules_;
   SFCAssetTracker assetTracker_;
+  SFCClientConnectionPreferences connection_;
 };
 
 // The server's default configuration.

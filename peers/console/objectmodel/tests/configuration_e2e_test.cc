@@ -54,6 +54,14 @@ TEST_F(ConfigurationTest, ValuesStoredByOneConnectionAreReadByAnother) {
   schedules->SetIdleTime(12);
   laptops.GetAssetTracker()->SetCollectHardwareInfoEnabled(1);
   laptops.GetAssetTracker()->SetTrackAllFilesEnabled(1);
+  SFCClientConnectionPreferences* connection = laptops.GetClientConnectionPreferences();
+  ASSERT_EQ(connection->SetType(SFCClientConnectionPreferences::kTcpIp), 1);
+  EXPECT_EQ(connection->SetType(4), 0);
+  connection->SetTCPIPConnectionProperties("backup.example", "", 1900, 30, "note");
+  connection->SetRetry(5);
+  connection->SetAutoConnect(0, 1);
+  const int throttling[9] = {1, 50, 8, 17, 0, 10, 0, 16, 0};
+  connection->SetNetworkThrottlingProperties(throttling);
 
   // Out-of-range times and days are refused and change nothing.
   EXPECT_EQ(schedules->SetConfigHourlySchedule(weekdays, 24, 0, 17, 30), 0);
@@ -79,6 +87,27 @@ TEST_F(ConfigurationTest, ValuesStoredByOneConnectionAreReadByAnother) {
   EXPECT_EQ(seen.GetAssetTracker()->GetCollectHardwareInfoEnabled(), 1);
   EXPECT_EQ(seen.GetAssetTracker()->GetCollectSoftwareInfoEnabled(), 0);
   EXPECT_EQ(seen.GetAssetTracker()->GetTrackAllFilesEnabled(), 1);
+  SFCClientConnectionPreferences* seenConnection = seen.GetClientConnectionPreferences();
+  EXPECT_EQ(seenConnection->GetType(), SFCClientConnectionPreferences::kTcpIp);
+  std::string address, t2, t5;
+  int port = 0, i4 = 0;
+  seenConnection->GetTCPIPConnectionProperties(address, t2, port, i4, t5);
+  EXPECT_EQ(address, "backup.example");
+  EXPECT_EQ(port, 1900);
+  EXPECT_EQ(t5, "note");
+  EXPECT_EQ(seenConnection->GetRetry(), 5);
+  EXPECT_EQ(seenConnection->GetAutoConnectManual(), 0);
+  EXPECT_EQ(seenConnection->GetAutoConnectAuto(), 1);
+  int seenThrottling[9];
+  seenConnection->GetNetworkThrottlingProperties(seenThrottling);
+  EXPECT_EQ(std::vector<int>(seenThrottling, seenThrottling + 9),
+            std::vector<int>(throttling, throttling + 9));
+  // The preferences store the configuration they belong to.
+  seenConnection->SetRetry(6);
+  ASSERT_EQ(seenConnection->Save(), 1) << SFCObject::GetLastError();
+  ASSERT_EQ(laptops.Refresh(), 1);
+  EXPECT_EQ(laptops.GetClientConnectionPreferences()->GetRetry(), 6);
+  EXPECT_EQ(laptops.GetBackupOptions()->GetMaxFileSize(), 4096);
   EXPECT_EQ(seen.SetName("Other"), 0);  // a stored configuration keeps its name
 
   // The new configuration can be assigned and made the default.
