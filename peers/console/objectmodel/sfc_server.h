@@ -73,6 +73,8 @@ class SFC_EXPORT SFCServer : public SFCObject {
   int GetServerDomain(std::string& domain, int& isMember);
   // Client deployment, owned here.
   SFCAutoClientInstaller* GetAutoClientInstaller();
+  // The backup disk, read afresh (owned here); null with the text when unreadable.
+  SFCBackupDrive* GetBackupDrive();
 
   // Appends the records of report file `second` to report file `target`. 1 or 0.
   static int sfcxmlcat(const std::string& target, const std::string& second);
@@ -101,4 +103,5 @@ class SFC_EXPORT SFCServer : public SFCObject {
   std::unique_ptr<SFCUserConfigurations> configurations_;
   std::unique_ptr<SFCAllBackupSets> allBackupSets_;
   std::unique_ptr<SFCAutoClientInstaller> autoClientInstaller_;
+  std::unique_ptr<SFCBackupDrive> backupDrive_;
 };

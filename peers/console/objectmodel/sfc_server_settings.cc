@@ -109,3 +109,33 @@ int SFCAutoClientInstaller::GetProgress(int cancel, std::string& message) {
   message = text;
   return percent;
 }
+
+SFCBackupDrive* SFCServer::GetBackupDrive() {
+  if (backupDrive_ == nullptr) backupDrive_ = std::make_unique<SFCBackupDrive>(conid_);
+  return backupDrive_->Refresh() ? backupDrive_.get() : nullptr;
+}
+
+int SFCBackupDrive::Refresh() {
+  char location[1024] = {};
+  unsigned long long total = 0, free = 0;
+  int ok = harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
+    nqsSetLastError("", nullptr);
+    nqsGetDatabaseDir(cd, location);
+    if (nqsGetLastError()[0] != '\0') return 0;
+    // The disk of a drive path ("D:\..."), else the disk of the server's data.
+    std::string drive = location[0] != '\0' && location[1] == ':' ? std::string(location, 2) + "\\"
+                                                                 : std::string("C:\\");
+    unsigned long high = 0, low = 0;
+    if (nqsHWDiskGetTotal(cd, drive.c_str(), &high, &low) != 0) return 0;
+    total = (static_cast<unsigned long long>(high) << 32) | low;
+    if (nqsHWDiskGetFree(cd, drive.c_str(), &high, &low) != 0) return 0;
+    free = (static_cast<unsigned long long>(high) << 32) | low;
+    return 1;
+  });
+  if (!ok) return 0;
+  constexpr unsigned long long kMegabyte = 1024 * 1024;
+  location_ = location;
+  inUse_ = std::to_string((total > free ? total - free : 0) / kMegabyte) + " MB";
+  free_ = std::to_string(free / kMegabyte) + " MB";
+  return 1;
+}

@@ -52,3 +52,19 @@ class SFC_EXPORT SFCAutoClientInstaller : public SFCObject {
  private:
   int conid_;
 };
+
+// The disk that holds the server's backups.
+class SFC_EXPORT SFCBackupDrive : public SFCObject {
+ public:
+  explicit SFCBackupDrive(int conid) : conid_(conid) {}
+  // Reads the location and the disk's figures again. 1 or 0 with the text.
+  int Refresh();
+  std::string GetLocation() const { return location_; }
+  // Megabytes in use and free on that disk, as decimal text ("12345 MB").
+  std::string GetDiskInUse() const { return inUse_; }
+  std::string GetDiskFree() const { return free_; }
+
+ private:
+  int conid_;
+  std::string location_, inUse_, free_;
+};

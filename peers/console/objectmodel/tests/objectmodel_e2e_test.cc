@@ -332,6 +332,12 @@ TEST_F(ObjectModelTest, DataOptionsStoredByOneConnectionAreReadByAnother) {
   EXPECT_EQ(media.second, "SECOND");
   EXPECT_EQ(media.count, "3");
 
+  SFCBackupDrive* drive = second->GetBackupDrive();
+  ASSERT_NE(drive, nullptr) << SFCObject::GetLastError();
+  EXPECT_FALSE(drive->GetLocation().empty());
+  EXPECT_NE(drive->GetDiskFree().find(" MB"), std::string::npos);
+  EXPECT_NE(drive->GetDiskInUse().find(" MB"), std::string::npos);
+
   std::string domain;
   int member = -1;
   EXPECT_EQ(second->GetServerDomain(domain, member), 1) << SFCObject::GetLastError();
