@@ -9,6 +9,7 @@
 #include "peers/console/objectmodel/sfc_all_backup_sets.h"
 #include "peers/console/objectmodel/sfc_logs.h"
 #include "peers/console/objectmodel/sfc_org_node.h"
+#include "peers/console/objectmodel/sfc_server_connections.h"
 #include "peers/console/objectmodel/stub_call.h"
 #include "serverstub/nqserver.h"
 

@@ -15,6 +15,7 @@ class SFCOrganization;
 class SFCMessageLog;
 class SFCUserConfigurations;
 class SFCAllBackupSets;
+class SFCServerConnectionPreferences;
 
 class SFC_EXPORT SFCServer : public SFCObject {
  public:
@@ -75,6 +76,8 @@ class SFC_EXPORT SFCServer : public SFCObject {
   SFCAutoClientInstaller* GetAutoClientInstaller();
   // The backup disk, read afresh (owned here); null with the text when unreadable.
   SFCBackupDrive* GetBackupDrive();
+  // The server's client protocols, read afresh (owned here); null with the text.
+  SFCServerConnectionPreferences* GetServerConnectionPreferences();
 
   // Appends the records of report file `second` to report file `target`. 1 or 0.
   static int sfcxmlcat(const std::string& target, const std::string& second);
@@ -104,4 +107,5 @@ class SFC_EXPORT SFCServer : public SFCObject {
   std::unique_ptr<SFCAllBackupSets> allBackupSets_;
   std::unique_ptr<SFCAutoClientInstaller> autoClientInstaller_;
   std::unique_ptr<SFCBackupDrive> backupDrive_;
+  std::unique_ptr<SFCServerConnectionPreferences> connections_;
 };

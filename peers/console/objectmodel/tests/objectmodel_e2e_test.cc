@@ -10,6 +10,7 @@
 #include "peers/console/objectmodel/sfc_logs.h"
 #include "peers/console/objectmodel/sfc_org_node.h"
 #include "peers/console/objectmodel/sfc_server.h"
+#include "peers/console/objectmodel/sfc_server_connections.h"
 #include "peers/console/objectmodel/tests/server_fixture.h"
 #include "serverstub/nqserver.h"
 
@@ -331,6 +332,34 @@ TEST_F(ObjectModelTest, DataOptionsStoredByOneConnectionAreReadByAnother) {
   ASSERT_EQ(second->GetMediaManagementOptions(media), 1);
   EXPECT_EQ(media.second, "SECOND");
   EXPECT_EQ(media.count, "3");
+
+  SFCServerConnectionPreferences* protocols = first->GetServerConnectionPreferences();
+  ASSERT_NE(protocols, nullptr) << SFCObject::GetLastError();
+  protocols->SetTCPIPEnabled(1);
+  ASSERT_EQ(protocols->SetTCPIPConnection(protocols->GetNTCPIP(), 1, "127.0.0.1", 5000, 5010, 4096),
+            1);
+  EXPECT_EQ(protocols->SetTCPIPConnection(protocols->GetNTCPIP() + 1, 1, "x", 1, 2, 0), 0);
+  EXPECT_EQ(protocols->SetTCPIPConnection(0, 1, std::string(100, 'a'), 1, 2, 0), 0);
+  protocols->SetSharedFoldersEnabled(1);
+  protocols->SetSharedFolders({"Watched"});
+  ASSERT_EQ(protocols->Save(), 1) << SFCObject::GetLastError();
+  SFCServerConnectionPreferences* seenProtocols = second->GetServerConnectionPreferences();
+  ASSERT_NE(seenProtocols, nullptr) << SFCObject::GetLastError();
+  EXPECT_EQ(seenProtocols->GetTCPIPEnabled(), 1);
+  int last = seenProtocols->GetNTCPIP() - 1;
+  ASSERT_GE(last, 0);
+  EXPECT_EQ(seenProtocols->GetTCPIPAddress(last), "127.0.0.1");
+  int firstPort = 0, lastPort = 0;
+  ASSERT_EQ(seenProtocols->GetTCPIPPorts(last, firstPort, lastPort), 1);
+  EXPECT_EQ(firstPort, 5000);
+  EXPECT_EQ(lastPort, 5010);
+  EXPECT_EQ(seenProtocols->GetTCPIPPacketSize(last), 4096);
+  EXPECT_EQ(seenProtocols->GetTCPIPAddress(last + 1), "");
+  EXPECT_EQ(SFCObject::GetLastError(), "IDS_BADINDEX");
+  std::vector<std::string> folders;
+  ASSERT_EQ(seenProtocols->GetSharedFolders(folders), 1);
+  EXPECT_NE(folders[0].find("Watched"), std::string::npos) << folders[0];
+  EXPECT_EQ(seenProtocols->GetSharedFoldersEnabled(), 1);
 
   SFCBackupDrive* drive = second->GetBackupDrive();
   ASSERT_NE(drive, nullptr) << SFCObject::GetLastError();
