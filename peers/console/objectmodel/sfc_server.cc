@@ -49,13 +49,13 @@ int ReadMonitor(int conid, void (*start)(ConnectDescr*), Next next,
   });
 }
 
-// True while the transport still lists `cd`. The transport answers message 469 for
-// a descriptor it does not list; an address that was never a descriptor shows which
-// text that is.
+// True while the transport still lists `cd`. For a listed descriptor the transport
+// answers the descriptor's own error text, for any other its process-wide text: the
+// two are told apart by address, without reading a descriptor that the notifier
+// thread may be destroying meanwhile.
 bool IsListed(ConnectDescr* cd) {
-  static char never;
-  std::string unlisted = nqrGetLastErrorC(reinterpret_cast<ConnectDescr*>(&never));
-  return unlisted != nqrGetLastErrorC(cd);
+  const char* processText = nqrGetLastErrorC(nullptr);
+  return nqrGetLastErrorC(cd) != processText;
 }
 
 // A descriptor with a notifier is destroyed by the notifier thread when it ends, a
