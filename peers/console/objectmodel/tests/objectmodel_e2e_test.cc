@@ -298,6 +298,16 @@ TEST_F(ObjectModelTest, ReportsOfTheWholeServerAreJoined) {
   ASSERT_EQ(root->DoOrganizationReport({"__$&$§!__"}, options), 1) << SFCObject::GetLastError();
   std::string organization = root->GetLastReportXMLFile();
   ASSERT_TRUE(fs::exists(organization)) << organization;
+  // The report names the stylesheet of its kind, and it is there.
+  std::ifstream report(organization);
+  std::string line, stylesheet;
+  while (stylesheet.empty() && std::getline(report, line)) {
+    size_t href = line.find("href=\"");
+    if (line.find("xml-stylesheet") == std::string::npos || href == std::string::npos) continue;
+    stylesheet = line.substr(href + 6, line.find('"', href + 6) - href - 6);
+  }
+  EXPECT_EQ(fs::path(stylesheet).filename(), "organization.xsl");
+  EXPECT_TRUE(fs::exists(stylesheet)) << stylesheet;
   ASSERT_EQ(root->DoConfigurationReport({"frank"}, options), 1) << SFCObject::GetLastError();
   std::string configuration = root->GetLastReportXMLFile();
   EXPECT_NE(configuration, organization);
