@@ -27,6 +27,7 @@ TEST(ServerOptions, BadLinesSayWhatIsWrongThenTheUsage) {
       {{"--data", "d", "--what"}, "QorvServer: unknown option: --what"},
       {{"--data", "d", "--server-version", ""},
        "QorvServer: the server version text must have 1 to 19 characters"},
+      {{"--data", "d", "--restricted"}, "QorvServer: --restricted goes with --add-admin"},
   };
   for (const Case& c : kCases) {
     CommandLine command;
@@ -46,7 +47,7 @@ TEST(ServerOptions, HelpAndDefaults) {
   }
   const std::string text = HelpText();
   for (const char* option : {"--data DIR", "--add-admin NAME PASSWORD", "--port N", "--bind ADDR",
-                             "--register", "--server-version V", "-h, --help"}) {
+                             "--register", "--server-version V", "--restricted", "-h, --help"}) {
     EXPECT_NE(text.find("  " + std::string(option)), std::string::npos) << option;
   }
   EXPECT_NE(text.find("default 1900"), std::string::npos);
@@ -58,6 +59,11 @@ TEST(ServerOptions, HelpAndDefaults) {
   ASSERT_TRUE(ParseCommandLine({"--data", "d"}, command, error)) << error;
   EXPECT_EQ(command.server.port, 1900);
   EXPECT_EQ(command.server.bind_address, "127.0.0.1") << "this computer only unless --bind";
+  EXPECT_FALSE(command.admin_restricted);
+  ASSERT_TRUE(ParseCommandLine({"--data", "d", "--add-admin", "viewer", "pw", "--restricted"},
+                               command, error))
+      << error;
+  EXPECT_TRUE(command.admin_restricted);
 }
 
 }  // namespace
