@@ -113,13 +113,17 @@ void BM_OrgNodeRefreshAndWalk(benchmark::State& state) {
 }
 BENCHMARK(BM_OrgNodeRefreshAndWalk)->Unit(benchmark::kMillisecond);
 
-// The first read of a server's tree: every node object is made.
+// The first read of a server's tree: every node object is made. Taking the previous
+// tree down is not part of a first read, so it happens outside the timing.
 void BM_OrgNodeFirstReadAndWalk(benchmark::State& state) {
   int conid = Instance().connection.GetConid();
   for (auto _ : state) {
-    SFCOrganization root(conid, "My Organization");
-    root.MarkStored();
-    if (!root.Refresh(0) || CountWalk(&root) != kUsers + 11) state.SkipWithError("walk");
+    auto root = std::make_unique<SFCOrganization>(conid, "My Organization");
+    root->MarkStored();
+    if (!root->Refresh(0) || CountWalk(root.get()) != kUsers + 11) state.SkipWithError("walk");
+    state.PauseTiming();
+    root.reset();
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * (kUsers + 11));
 }
