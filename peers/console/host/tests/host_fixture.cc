@@ -10,6 +10,9 @@ constexpr const char* kPluginsKey = "Software\\Quintaris\\Ostrel2.1\\Plugins\\";
 
 std::string TestPluginDataFolder() {
   const char* build = std::getenv("QORV_BUILD_DIR");
+#ifdef OSTREL_DEFAULT_BUILD_DIR
+  if (!build) build = OSTREL_DEFAULT_BUILD_DIR;
+#endif
   return std::string(build ? build : ".") + "/lib/ostrel_test_plugin";
 }
 

@@ -1,0 +1,136 @@
+// Ostrel21: the console host. Loads the plug-in named by -plugin:NAME (or the first
+// registered one), serves the console on loopback and prints its URL.
+//
+//   Ostrel21 ["-plugin:NAME"] [--port N] [--listen ADDRESS] [--no-browser] [--web-root DIR]
+//
+// Exit codes: 0 after a normal end (SIGINT, SIGTERM), 1 when the plug-in cannot be
+// loaded, 2 when the server cannot listen, 3 for a bad argument.
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "peers/console/host/console.h"
+#include "peers/console/host/plugin_loader.h"
+#include "peers/console/host/ui_queue.h"
+#include "peers/console/host/web/web_console.h"
+#include "peers/console/host/web/web_server.h"
+#include "platform/locale.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+
+namespace {
+
+struct Options {
+  std::string plugin;
+  OstrelWebServer::Options server;
+  bool openBrowser = true;
+};
+
+bool ParseOptions(const std::vector<std::string>& args, Options& options) {
+  options.plugin = OstrelPluginArgument(args);
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    bool hasValue = i + 1 < args.size();
+    if (arg == "--port" && hasValue) {
+      options.server.port = static_cast<unsigned short>(std::atoi(args[++i].c_str()));
+    } else if (arg == "--listen" && hasValue) {
+      options.server.listen = args[++i];
+    } else if (arg == "--web-root" && hasValue) {
+      options.server.webRoot = args[++i];
+    } else if (arg == "--no-browser") {
+      options.openBrowser = false;
+    } else if (arg.rfind("-plugin:", 0) != 0 && arg.rfind("-PLUGIN:", 0) != 0) {
+      std::fprintf(stderr, "Ostrel21: unknown argument %s\n", arg.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+bool HasDesktop() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options)) return 3;
+  std::string ownFolder = platform::DirName(platform::ModuleFileName(reinterpret_cast<const void*>(&HasDesktop)));
+  if (options.server.webRoot.empty()) options.server.webRoot = ownFolder + "/ostrel_web";
+
+  // SIGINT and SIGTERM end the UI loop; every thread started below inherits the mask.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  OstrelUiLoop loop;
+  options.server.token = OstrelNewToken();
+  OstrelWebServer* serverRef = nullptr;
+  OstrelWebConsole web(loop, [&serverRef](const std::string& text) {
+    if (serverRef) serverRef->Broadcast(text);
+  }, options.server.token, options.server.webRoot);
+  OstrelWebServer server(
+      options.server,
+      [&web](const std::string& path, OstrelWebServer::Respond respond) { web.OnHttp(path, std::move(respond)); },
+      [&web](const std::string& text, OstrelWebServer::Reply reply) { web.OnMessage(text, std::move(reply)); });
+  serverRef = &server;
+  OstrelConsole console(loop, web);
+
+  std::string name = options.plugin;
+  if (name.empty()) {
+    std::vector<std::string> plugins = OstrelRegisteredPlugins();
+    if (plugins.empty()) {
+      std::fprintf(stderr, "Ostrel21: no plug-in is registered.\n");
+      return 1;
+    }
+    name = plugins.front();
+  }
+  OstrelPluginRegistration registration;
+  std::string error;
+  std::unique_ptr<OstrelPlugin> plugin;
+  std::unique_ptr<COstrelTreeListItem> root;
+  if (OstrelReadRegistration(name, platform::CurrentLocale().language, registration, error)) {
+    plugin = OstrelPlugin::Load(registration, 1, error);
+  }
+  if (plugin) root = plugin->CreateRoot(error);
+  if (!root) {
+    std::fprintf(stderr, "Ostrel21: %s\n", error.c_str());
+    return 1;
+  }
+  console.SetPluginFiles(registration.helpFile, registration.messageHelpFile);
+  console.SetRoot(std::move(root));
+  web.Attach(console, plugin->Caption());
+  console.RestoreSelection();
+
+  if (!server.Start(error)) {
+    std::fprintf(stderr, "Ostrel21: %s\n", error.c_str());
+    return 2;
+  }
+  std::printf("Ostrel21: the console of %s is at %s\n", name.c_str(), server.Url().c_str());
+  std::fflush(stdout);
+  if (options.openBrowser && HasDesktop()) platform::StartDetached({"xdg-open", server.Url()});
+
+  std::thread signals([&loop, stopSignals] {
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    loop.Quit();
+  });
+  loop.Run();
+  console.RememberSelection();
+  server.Stop();
+  // Wake the signal thread if the loop ended another way.
+  pthread_kill(signals.native_handle(), SIGTERM);
+  signals.join();
+  return 0;
+}

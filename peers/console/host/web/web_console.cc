@@ -1,0 +1,342 @@
+#include "peers/console/host/web/web_console.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "peers/console/host/host_services.h"
+#include "peers/console/host/output_view.h"
+#include "peers/console/host/web/window_json.h"
+#include "platform/paths.h"
+
+using nlohmann::json;
+
+namespace {
+
+bool ReadFile(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream text;
+  text << in.rdbuf();
+  out = text.str();
+  return true;
+}
+
+std::string MimeOf(const std::string& path) {
+  std::string ext = path.substr(path.rfind('.') == std::string::npos ? path.size() : path.rfind('.'));
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == ".htm" || ext == ".html") return "text/html; charset=utf-8";
+  if (ext == ".svg") return "image/svg+xml";
+  if (ext == ".png") return "image/png";
+  if (ext == ".gif") return "image/gif";
+  if (ext == ".jpg" || ext == ".jpeg") return "image/jpeg";
+  if (ext == ".css") return "text/css; charset=utf-8";
+  if (ext == ".xml") return "text/xml; charset=utf-8";
+  if (ext == ".txt" || ext == ".log") return "text/plain; charset=utf-8";
+  return "application/octet-stream";
+}
+
+OstrelWebServer::Response NotFound() { return {404, "text/plain", "Not found\n"}; }
+
+// The pane's script: window.external for the page's links, and the page's
+// "Name=Value" lines placed into the elements of those ids.
+std::string PaneScript(const std::vector<std::string>& lines) {
+  std::string data = json(lines).dump(-1, ' ', true);
+  // Keep the data inside its script element whatever the values hold.
+  for (size_t pos = 0; (pos = data.find("</", pos)) != std::string::npos; pos += 3) {
+    data.replace(pos, 2, "<\\/");
+  }
+  return "<script>(function(){var lines=" + data +
+         ";window.external={ItemCommand:function(id){parent.postMessage({ostrel:'command',id:id},'*');},"
+         "NavigateTo:function(p){parent.postMessage({ostrel:'navigate',path:String(p)},'*');}};"
+         "function place(){lines.forEach(function(l){var i=l.indexOf('=');if(i<0)return;"
+         "var e=document.getElementById(l.slice(0,i));if(e)e.innerHTML=l.slice(i+1);});}"
+         "if(document.readyState==='loading')document.addEventListener('DOMContentLoaded',place);"
+         "else place();})();</script>";
+}
+
+json MenuJson(const OstrelMenu& menu) {
+  json items = json::array();
+  for (const OstrelMenuItem& item : menu) {
+    items.push_back({{"command", item.command}, {"text", item.text}, {"enabled", item.enabled},
+                     {"checked", item.checked}, {"items", MenuJson(item.items)}});
+  }
+  return items;
+}
+
+}  // namespace
+
+OstrelWebConsole::OstrelWebConsole(OstrelUiLoop& loop, std::function<void(const std::string&)> send,
+                                   std::string token, std::string webRoot)
+    : loop_(loop), send_(std::move(send)), token_(std::move(token)), webRoot_(std::move(webRoot)) {}
+
+void OstrelWebConsole::OnMessage(const std::string& text, OstrelWebServer::Reply reply) {
+  loop_.Post([this, text, reply = std::move(reply)] {
+    json answer;
+    try {
+      json request = json::parse(text);
+      answer["reply"] = request.value("id", 0);
+      answer["result"] = Handle(request);
+    } catch (const std::exception& e) {
+      answer["error"] = e.what();
+    }
+    reply(answer.dump(-1, ' ', false, json::error_handler_t::replace));
+  });
+}
+
+void OstrelWebConsole::OnHttp(const std::string& path, OstrelWebServer::Respond respond) {
+  bool posted = loop_.Post([this, path, respond] { respond(Serve(path)); });
+  if (!posted) respond({503, "text/plain", "The console is closing\n"});
+}
+
+COstrelTreeListItem* OstrelWebConsole::NodeOf(const json& request, const char* key) {
+  COstrelTreeListItem* node = OstrelConsole::FindHandle(request.value(key, 0UL));
+  if (!node) throw std::runtime_error("The item no longer exists.");
+  return node;
+}
+
+COstrelTLItemList OstrelWebConsole::NodesOf(const json& request, const char* key) {
+  COstrelTLItemList nodes;
+  for (unsigned long handle : request.value(key, std::vector<unsigned long>{})) {
+    if (COstrelTreeListItem* node = OstrelConsole::FindHandle(handle)) nodes.push_back(node);
+  }
+  if (nodes.empty()) throw std::runtime_error("The items no longer exist.");
+  return nodes;
+}
+
+json OstrelWebConsole::NodeJson(COstrelTreeListItem* node) {
+  treeListViewInfo* info = nullptr;
+  node->GetTreeViewInfo(info, 0);
+  return {{"h", node->Handle()}, {"text", info ? info->text : ""}, {"icon", info ? info->image : 0},
+          {"kids", node->HasTreeItems() != 0}, {"path", node->Id()}};
+}
+
+json OstrelWebConsole::ListJson(COstrelTreeListItem* node) {
+  console_->EnsureChildren(node);
+  std::vector<std::string> names;
+  std::vector<int> widths, formats, ids;
+  int count = node->ListColumns(names, widths, formats, ids);
+  json columns = json::array();
+  for (int i = 0; i < count && i < static_cast<int>(names.size()); ++i) {
+    columns.push_back({{"caption", names[i]},
+                       {"width", i < static_cast<int>(widths.size()) ? widths[i] : 120},
+                       {"format", i < static_cast<int>(formats.size()) ? formats[i] : 0},
+                       {"id", i < static_cast<int>(ids.size()) ? ids[i] : i + 1}});
+  }
+  json rows = json::array();
+  for (size_t i = 0; i < node->ChildCount(); ++i) {
+    COstrelTreeListItem* child = node->Child(i);
+    json cells = json::array();
+    int icon = 0;
+    for (int c = 0; c < count; ++c) {
+      treeListViewInfo* info = nullptr;
+      child->GetListViewInfo(info, c < static_cast<int>(ids.size()) ? ids[c] : c + 1, 0);
+      cells.push_back(info ? info->text : "");
+      if (c == 0 && info) icon = info->image;
+    }
+    rows.push_back({{"h", child->Handle()}, {"icon", icon}, {"cells", std::move(cells)},
+                    {"kids", child->HasTreeItems() != 0}});
+  }
+  json modes = json::array();
+  for (int mode = 0; mode <= 3; ++mode) {
+    if (node->HasViewMode(mode)) modes.push_back(mode);
+  }
+  return {{"h", node->Handle()}, {"columns", columns}, {"mode", node->GetViewMode()},
+          {"modes", modes}, {"rows", std::move(rows)}};
+}
+
+json OstrelWebConsole::PageJson(COstrelTreeListItem* node) {
+  htmlViewInfo* info = nullptr;
+  if (!node->GetHtmlViewInfo(info, COstrelTreeListItem::kNodePage) || !info || info->page.empty()) {
+    return nullptr;
+  }
+  return "/pane/" + token_ + "/" + std::to_string(node->Handle()) + "/" +
+         platform::BaseName(info->page);
+}
+
+json OstrelWebConsole::OutputJson() {
+  COstrelOutputView* view = console_->OutputView();
+  json out = {{"shown", console_->OutputShown()}, {"caption", console_->OutputCaption()}};
+  if (view) {
+    json columns = json::array();
+    for (const auto& column : view->columns) {
+      columns.push_back({{"caption", column.caption}, {"width", column.width}});
+    }
+    out["columns"] = columns;
+    out["rows"] = view->rows;
+  }
+  return out;
+}
+
+json OstrelWebConsole::Handle(const json& request) {
+  const std::string op = request.value("op", "");
+  if (op == "hello") {
+    COstrelTreeListItem* root = console_->Root();
+    COstrelTreeListItem* selected = console_->Selected();
+    return {{"caption", caption_}, {"root", root ? NodeJson(root) : json(nullptr)},
+            {"selected", selected ? selected->Id() : ""}, {"output", OutputJson()}};
+  }
+  if (op == "children") {
+    COstrelTreeListItem* node = NodeOf(request);
+    if (!console_->EnsureChildren(node)) throw std::runtime_error("The items cannot be read.");
+    json nodes = json::array();
+    for (size_t i = 0; i < node->ChildCount(); ++i) {
+      if (node->Child(i)->HasTreeItems()) nodes.push_back(NodeJson(node->Child(i)));
+    }
+    return {{"nodes", nodes}};
+  }
+  if (op == "list") return ListJson(NodeOf(request));
+  if (op == "resolve") {
+    // A path from the address bar: the chain of nodes from the root to it.
+    COstrelTreeListItem* node = console_->FindPath(request.value("path", ""));
+    if (!node) return nullptr;
+    json chain = json::array();
+    for (COstrelTreeListItem* n = node; n; n = n->GetParent()) chain.insert(chain.begin(), NodeJson(n));
+    return chain;
+  }
+  if (op == "select") {
+    COstrelTreeListItem* node = NodeOf(request);
+    console_->Select(node);
+    return {{"path", node->Id()}, {"page", PageJson(node)}};
+  }
+  if (op == "page") return {{"page", PageJson(NodeOf(request))}};
+  if (op == "menu") return MenuJson(console_->Menu(NodeOf(request), request.value("which", "app")));
+  if (op == "command") {
+    COstrelTLItemList nodes = NodesOf(request);
+    return {{"handled", console_->RunCommand(nodes, request.value("command", 0))}};
+  }
+  if (op == "pageCommand") {
+    COstrelTLItemList nodes;
+    nodes.push_back(NodeOf(request));
+    return {{"handled", console_->RunCommand(nodes, request.value("command", 0))}};
+  }
+  if (op == "navigate") return {{"ok", console_->NavigateTo(request.value("path", ""))}};
+  if (op == "viewmode") return {{"ok", NodeOf(request)->SetViewMode(request.value("mode", 3)) != 0}};
+  if (op == "rename") return {{"ok", console_->Rename(NodeOf(request), request.value("name", ""))}};
+  if (op == "drop") {
+    COstrelTLItemList nodes = NodesOf(request);
+    return {{"ok", console_->DropOn(NodeOf(request, "target"), nodes, request.value("operation", 2))}};
+  }
+  if (op == "clip") {
+    COstrelTLItemList nodes = NodesOf(request);
+    return {{"ok", console_->PutOnClipboard(nodes, request.value("operation", kOstrelClipCopy))}};
+  }
+  if (op == "window") {
+    OstrelWindow* window = OstrelWindow::Find(request.value("window", 0UL));
+    if (!window) throw std::runtime_error("The window is closed.");
+    return {{"ok", OstrelApplyWindowInput(*window, request)}};
+  }
+  if (op == "output") return OutputJson();
+  throw std::runtime_error("unknown request " + op);
+}
+
+OstrelWebServer::Response OstrelWebConsole::Serve(const std::string& path) {
+  if (path.find("..") != std::string::npos) return NotFound();
+  if (path.rfind("/pane/", 0) == 0) return ServePane(path.substr(6));
+  if (path.rfind("/open/", 0) == 0) {
+    auto it = documents_.find(std::strtoul(path.c_str() + 6, nullptr, 10));
+    OstrelWebServer::Response response;
+    if (it == documents_.end() || !ReadFile(it->second, response.body)) return NotFound();
+    response.contentType = MimeOf(it->second);
+    response.pane = true;  // a document is shown with the pane's restrictions
+    return response;
+  }
+  if (path.rfind("/icons/", 0) == 0) {
+    // "/icons/<size>/<index>": the picture the plug-in put at that index.
+    int size = std::atoi(path.c_str() + 7);
+    size_t slash = path.find('/', 7);
+    if (slash == std::string::npos) return NotFound();
+    std::string file = console_->Image(size, std::atoi(path.c_str() + slash + 1));
+    OstrelWebServer::Response response;
+    std::string local = file.find('/') != std::string::npos ? file : webRoot_ + "/icons/" + file;
+    if (file.empty() || !ReadFile(local, response.body)) return NotFound();
+    response.contentType = MimeOf(local);
+    return response;
+  }
+  return NotFound();
+}
+
+OstrelWebServer::Response OstrelWebConsole::ServePane(const std::string& rest) {
+  size_t slash = rest.find('/');
+  if (slash == std::string::npos) return NotFound();
+  COstrelTreeListItem* node = OstrelConsole::FindHandle(std::strtoul(rest.c_str(), nullptr, 10));
+  htmlViewInfo* info = nullptr;
+  if (!node || !node->GetHtmlViewInfo(info, COstrelTreeListItem::kNodePage) || !info) {
+    return NotFound();
+  }
+  // Only the page template's folder is served: the template and its pictures.
+  std::string page = platform::LocalPath(info->page);
+  std::string file = rest.substr(slash + 1);
+  OstrelWebServer::Response response;
+  response.pane = true;
+  if (file == platform::BaseName(page)) {
+    if (!ReadFile(page, response.body)) return NotFound();
+    std::string script = PaneScript(info->lines);
+    size_t body = response.body.rfind("</body>");
+    response.body.insert(body == std::string::npos ? response.body.size() : body, script);
+    return response;
+  }
+  std::string local = platform::LocalPath(platform::DirName(page) + "/" + file);
+  if (!ReadFile(local, response.body)) return NotFound();
+  response.contentType = MimeOf(local);
+  return response;
+}
+
+void OstrelWebConsole::Push(const json& message) {
+  send_(message.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+void OstrelWebConsole::Refreshed(const OstrelChanges& changes) {
+  Push({{"push", "refresh"}, {"cells", changes.cells}, {"lists", changes.lists},
+        {"pages", changes.pages}, {"removed", changes.removed}});
+}
+
+void OstrelWebConsole::Navigated(const std::string& path) {
+  COstrelTreeListItem* node = console_ ? console_->Selected() : nullptr;
+  Push({{"push", "navigated"}, {"path", path}, {"h", node ? node->Handle() : 0}});
+}
+
+void OstrelWebConsole::ViewInvalidated(int flags) { Push({{"push", "view"}, {"flags", flags}}); }
+
+void OstrelWebConsole::OutputViewChanged() {
+  if (console_) Push({{"push", "output"}, {"output", OutputJson()}});
+}
+
+void OstrelWebConsole::WindowOpened(OstrelWindow& window) {
+  dirtyWindows_.erase(window.WindowId());
+  Push({{"push", "window"}, {"event", "open"}, {"window", OstrelWindowToJson(window)}});
+}
+
+void OstrelWebConsole::WindowChanged(OstrelWindow& window) {
+  // A handler often changes several controls at once: one push after it returns.
+  dirtyWindows_.insert(window.WindowId());
+  if (!flushPosted_) flushPosted_ = loop_.Post([this] { FlushWindows(); });
+  // A progress loop lets only already-queued input through: it sends at once.
+  if (window.WindowKind() == OstrelWindow::Kind::kProgress) FlushWindows();
+}
+
+void OstrelWebConsole::FlushWindows() {
+  flushPosted_ = false;
+  std::set<unsigned long> dirty;
+  dirty.swap(dirtyWindows_);
+  for (unsigned long id : dirty) {
+    if (OstrelWindow* window = OstrelWindow::Find(id)) {
+      Push({{"push", "window"}, {"event", "change"}, {"window", OstrelWindowToJson(*window)}});
+    }
+  }
+}
+
+void OstrelWebConsole::WindowClosed(OstrelWindow& window) {
+  dirtyWindows_.erase(window.WindowId());
+  Push({{"push", "window"}, {"event", "close"}, {"id", window.WindowId()},
+        {"result", window.Result()}});
+}
+
+void OstrelWebConsole::Busy(bool busy) { Push({{"push", "busy"}, {"busy", busy}}); }
+
+void OstrelWebConsole::OpenDocument(const std::string& path) {
+  unsigned long id = nextDocument_++;
+  documents_[id] = path;
+  Push({{"push", "document"}, {"url", "/open/" + token_ + "/" + std::to_string(id)},
+        {"name", platform::BaseName(path)}});
+}

@@ -1,0 +1,68 @@
+// The web front end: pushes what the host shows to the browser over the WebSocket,
+// and answers the browser's requests on the UI thread. Requests are JSON
+// {"id": n, "op": ..., ...}; answers {"reply": n, "result": ...} or {"reply": n,
+// "error": text}; pushes {"push": kind, ...}.
+#pragma once
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+
+#include "peers/console/host/console.h"
+#include "peers/console/host/frontend.h"
+#include "peers/console/host/web/web_server.h"
+
+class OstrelWebConsole : public OstrelFrontend {
+ public:
+  // `send` broadcasts a push to every open page; `token` builds the pane's URLs;
+  // `webRoot` holds the front end's files (icons among them).
+  OstrelWebConsole(OstrelUiLoop& loop, std::function<void(const std::string&)> send,
+                   std::string token, std::string webRoot);
+  void Attach(OstrelConsole& console, std::string caption) {
+    console_ = &console;
+    caption_ = std::move(caption);
+  }
+
+  // Server handlers, called on the server's thread: the work is posted to the UI thread.
+  void OnMessage(const std::string& text, OstrelWebServer::Reply reply);
+  void OnHttp(const std::string& path, OstrelWebServer::Respond respond);
+
+  // Answers one request; on the UI thread. Throws std::exception for a bad request.
+  nlohmann::json Handle(const nlohmann::json& request);
+  // Serves "/pane/<node>/<file>", "/open/<id>", "/icons/<size>/<index>"; UI thread.
+  OstrelWebServer::Response Serve(const std::string& path);
+
+  // OstrelFrontend
+  void Refreshed(const OstrelChanges& changes) override;
+  void Navigated(const std::string& path) override;
+  void ViewInvalidated(int flags) override;
+  void OutputViewChanged() override;
+  void WindowOpened(OstrelWindow& window) override;
+  void WindowChanged(OstrelWindow& window) override;
+  void WindowClosed(OstrelWindow& window) override;
+  void Busy(bool busy) override;
+  void OpenDocument(const std::string& path) override;
+
+  // The JSON of a node's list (columns, view mode, rows), as the "list" request answers.
+  nlohmann::json ListJson(COstrelTreeListItem* node);
+
+ private:
+  void Push(const nlohmann::json& message);
+  void FlushWindows();
+  COstrelTreeListItem* NodeOf(const nlohmann::json& request, const char* key = "node");
+  COstrelTLItemList NodesOf(const nlohmann::json& request, const char* key = "nodes");
+  nlohmann::json NodeJson(COstrelTreeListItem* node);
+  nlohmann::json PageJson(COstrelTreeListItem* node);
+  nlohmann::json OutputJson();
+  OstrelWebServer::Response ServePane(const std::string& rest);
+
+  OstrelUiLoop& loop_;
+  std::function<void(const std::string&)> send_;
+  std::string token_, webRoot_, caption_;
+  OstrelConsole* console_ = nullptr;
+  std::set<unsigned long> dirtyWindows_;
+  bool flushPosted_ = false;
+  std::map<unsigned long, std::string> documents_;
+  unsigned long nextDocument_ = 1;
+};

@@ -1,0 +1,226 @@
+// The list of the selected node's children in four view modes (large icons, small
+// icons, list, details). Only the rows in sight are in the document: a list of
+// thousands of rows costs what a screenful costs.
+import { el, iconUrl } from './dom.js';
+
+const GEOMETRY = {
+  0: { width: 104, height: 88, className: 'mode-large' },
+  1: { width: 220, height: 30, className: 'mode-small' },
+  2: { width: 0, height: 26, className: 'mode-list' },
+  3: { width: 0, height: 28, className: 'mode-report' },
+};
+
+export class ListView {
+  constructor(container, app) {
+    this.container = container;
+    this.app = app;
+    this.header = container.querySelector('#list-header');
+    this.viewport = container.querySelector('#list-viewport');
+    this.spacer = container.querySelector('#list-spacer');
+    this.data = { rows: [], columns: [], mode: 3 };
+    this.order = [];
+    this.selected = new Set();
+    this.anchor = -1;
+    this.sort = { column: -1, ascending: true };
+    this.drawn = new Map(); // row index -> element
+    this.viewport.addEventListener('scroll', () => this.draw());
+    new ResizeObserver(() => this.draw(true)).observe(this.viewport);
+    container.addEventListener('keydown', (e) => this.onKey(e));
+    this.viewport.addEventListener('contextmenu', (e) => {
+      if (e.target === this.viewport || e.target === this.spacer) {
+        e.preventDefault();
+        this.app.menus.showContext(e.clientX, e.clientY, [this.app.selected], 'tree');
+      }
+    });
+  }
+
+  show(data) {
+    const sameNode = this.data.h === data.h;
+    this.data = data;
+    this.order = data.rows.map((_, i) => i);
+    if (!sameNode) {
+      this.selected.clear();
+      this.sort = { column: -1, ascending: true };
+      this.viewport.scrollTop = 0;
+    } else {
+      const alive = new Set(data.rows.map((r) => r.h));
+      this.selected = new Set([...this.selected].filter((h) => alive.has(h)));
+    }
+    this.applySort();
+    this.drawHeader();
+    this.draw(true);
+  }
+
+  geometry() {
+    return GEOMETRY[this.data.mode] || GEOMETRY[3];
+  }
+
+  perLine() {
+    const g = this.geometry();
+    return g.width ? Math.max(1, Math.floor(this.viewport.clientWidth / g.width)) : 1;
+  }
+
+  drawHeader() {
+    const report = this.data.mode === 3;
+    this.header.hidden = !report;
+    this.container.className = this.geometry().className;
+    if (!report) return;
+    this.header.replaceChildren(...this.data.columns.map((column, i) => {
+      const arrow = this.sort.column === i ? (this.sort.ascending ? ' ▲' : ' ▼') : '';
+      return el('div', {
+        class: 'col' + (column.format === 1 ? ' right' : ''), role: 'columnheader',
+        style: `width:${column.width}px`, text: column.caption + arrow,
+        onclick: () => this.sortBy(i),
+      });
+    }));
+  }
+
+  sortBy(column) {
+    this.sort = { column, ascending: this.sort.column === column ? !this.sort.ascending : true };
+    this.applySort();
+    this.drawHeader();
+    this.draw(true);
+  }
+
+  applySort() {
+    const { column, ascending } = this.sort;
+    this.order = this.data.rows.map((_, i) => i);
+    if (column < 0) return;
+    const numeric = this.data.columns[column] && this.data.columns[column].format === 1;
+    const collator = new Intl.Collator(undefined, { numeric: true, sensitivity: 'base' });
+    this.order.sort((a, b) => {
+      const x = this.data.rows[a].cells[column] || '';
+      const y = this.data.rows[b].cells[column] || '';
+      const result = numeric ? Number(x) - Number(y) : collator.compare(x, y);
+      return ascending ? result : -result;
+    });
+  }
+
+  // Places the rows in sight (and a few more) and drops the others.
+  draw(force = false) {
+    const g = this.geometry();
+    const perLine = this.perLine();
+    const lines = Math.ceil(this.order.length / perLine);
+    this.spacer.style.height = `${lines * g.height}px`;
+    const top = this.viewport.scrollTop;
+    const first = Math.max(0, Math.floor(top / g.height) - 2) * perLine;
+    const last = Math.min(this.order.length, (Math.ceil((top + this.viewport.clientHeight) / g.height) + 2) * perLine);
+    if (force) {
+      for (const element of this.drawn.values()) element.remove();
+      this.drawn.clear();
+    }
+    for (const [position, element] of this.drawn) {
+      if (position < first || position >= last) {
+        element.remove();
+        this.drawn.delete(position);
+      }
+    }
+    for (let position = first; position < last; position++) {
+      if (this.drawn.has(position)) continue;
+      const element = this.makeRow(position, perLine, g);
+      this.drawn.set(position, element);
+      this.spacer.append(element);
+    }
+  }
+
+  makeRow(position, perLine, g) {
+    const row = this.data.rows[this.order[position]];
+    const line = Math.floor(position / perLine);
+    const column = position % perLine;
+    const large = this.data.mode === 0;
+    const style = `top:${line * g.height}px;` + (g.width ? `left:${column * g.width}px;width:${g.width}px;` : '');
+    const cells = this.data.mode === 3
+      ? this.data.columns.map((c, i) => el('div', { class: 'cell' + (c.format === 1 ? ' right' : ''), style: `width:${c.width}px` },
+        i === 0 ? el('img', { src: iconUrl(row.icon), alt: '', class: 'icon' }) : null, el('span', { text: row.cells[i] || '' })))
+      : [el('img', { src: iconUrl(row.icon, large ? 32 : 16), alt: '', class: large ? 'icon-large' : 'icon' }),
+        el('span', { class: 'name', text: row.cells[0] || '' })];
+    const element = el('div', {
+      class: 'row' + (this.selected.has(row.h) ? ' selected' : ''), role: 'row', style, draggable: 'true',
+      'data-h': row.h,
+    }, ...cells);
+    element.addEventListener('click', (e) => this.click(position, e));
+    element.addEventListener('dblclick', () => this.app.openNode(row.h));
+    element.addEventListener('contextmenu', (e) => {
+      e.preventDefault();
+      if (!this.selected.has(row.h)) this.selectOnly(position);
+      this.app.menus.showContext(e.clientX, e.clientY, this.selectedHandles(), 'list');
+    });
+    element.addEventListener('dragstart', (e) => {
+      if (!this.selected.has(row.h)) this.selectOnly(position);
+      e.dataTransfer.setData('application/x-ostrel-nodes', JSON.stringify(this.selectedHandles()));
+      e.dataTransfer.effectAllowed = 'copyMove';
+    });
+    if (row.kids) {
+      element.addEventListener('dragover', (e) => { e.preventDefault(); element.classList.add('drop'); });
+      element.addEventListener('dragleave', () => element.classList.remove('drop'));
+      element.addEventListener('drop', (e) => { e.preventDefault(); element.classList.remove('drop'); this.app.dropOn(row.h, e); });
+    }
+    return element;
+  }
+
+  selectedHandles() {
+    return this.order.map((i) => this.data.rows[i].h).filter((h) => this.selected.has(h));
+  }
+
+  selectOnly(position) {
+    this.selected = new Set([this.data.rows[this.order[position]].h]);
+    this.anchor = position;
+    this.refreshSelection();
+  }
+
+  click(position, e) {
+    const handle = this.data.rows[this.order[position]].h;
+    if (e.shiftKey && this.anchor >= 0) {
+      const [from, to] = [Math.min(this.anchor, position), Math.max(this.anchor, position)];
+      this.selected = new Set(this.order.slice(from, to + 1).map((i) => this.data.rows[i].h));
+    } else if (e.ctrlKey || e.metaKey) {
+      if (this.selected.has(handle)) this.selected.delete(handle); else this.selected.add(handle);
+      this.anchor = position;
+    } else {
+      this.selected = new Set([handle]);
+      this.anchor = position;
+    }
+    this.refreshSelection();
+    this.container.focus();
+  }
+
+  refreshSelection() {
+    for (const element of this.drawn.values()) {
+      element.classList.toggle('selected', this.selected.has(Number(element.dataset.h)));
+    }
+    this.app.selectionChanged(this.selectedHandles());
+  }
+
+  onKey(e) {
+    if (!this.order.length) return;
+    const step = this.data.mode === 3 || this.data.mode === 2 ? 1 : this.perLine();
+    const positions = this.order.map((i) => this.data.rows[i].h);
+    let current = this.anchor >= 0 ? this.anchor : positions.findIndex((h) => this.selected.has(h));
+    const move = (to) => {
+      to = Math.max(0, Math.min(this.order.length - 1, to));
+      this.selectOnly(to);
+      this.scrollTo(to);
+    };
+    switch (e.key) {
+      case 'ArrowDown': move(current + step); break;
+      case 'ArrowUp': move(current - step); break;
+      case 'ArrowRight': if (step > 1) move(current + 1); else return; break;
+      case 'ArrowLeft': if (step > 1) move(current - 1); else return; break;
+      case 'Home': move(0); break;
+      case 'End': move(this.order.length - 1); break;
+      case 'Enter': if (current >= 0) this.app.openNode(positions[current]); break;
+      case 'a': if (e.ctrlKey) { this.selected = new Set(positions); this.refreshSelection(); } else return; break;
+      default: return;
+    }
+    e.preventDefault();
+  }
+
+  scrollTo(position) {
+    const g = this.geometry();
+    const top = Math.floor(position / this.perLine()) * g.height;
+    if (top < this.viewport.scrollTop) this.viewport.scrollTop = top;
+    else if (top + g.height > this.viewport.scrollTop + this.viewport.clientHeight) {
+      this.viewport.scrollTop = top + g.height - this.viewport.clientHeight;
+    }
+  }
+}

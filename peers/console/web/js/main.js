@@ -1,0 +1,270 @@
+// The console page: connects to the host, draws the tree, the list, the HTML pane and
+// the output view, and keeps the address bar on the selected node's path.
+import { Connection } from './connection.js';
+import { el } from './dom.js';
+import { ListView } from './list.js';
+import { Menus } from './menus.js';
+import { TreeView } from './tree.js';
+import { Windows } from './dialogs.js';
+
+const CMD_DELETE = 35009, CMD_PROPERTIES = 35010, CMD_PASTE = 35025;
+
+class App {
+  constructor() {
+    this.selected = 0;
+    this.selectedPath = '';
+    this.listSelection = [];
+    this.connection = new Connection((m) => this.onPush(m), () => this.status('The console has ended. Reload the page after starting it again.'));
+    this.tree = new TreeView(document.getElementById('tree'), this);
+    this.list = new ListView(document.getElementById('list'), this);
+    this.menus = new Menus(this);
+    this.windows = new Windows(this);
+    this.pane = document.getElementById('pane');
+    this.pageNode = 0;
+  }
+
+  request(op, params) {
+    return this.connection.request(op, params);
+  }
+
+  status(text) {
+    document.getElementById('status-text').textContent = text;
+  }
+
+  async start() {
+    await this.connection.open();
+    const hello = await this.request('hello');
+    this.caption = hello.caption;
+    document.title = hello.caption;
+    await this.tree.load(hello.root);
+    this.showOutput(hello.output);
+    window.addEventListener('message', (e) => this.onPaneMessage(e));
+    window.addEventListener('popstate', () => this.followAddress(false));
+    this.wireToolbar();
+    this.wireKeys();
+    const fromAddress = decodeURIComponent(location.pathname.replace(/^\/node\//, ''));
+    const start = location.pathname.startsWith('/node/') ? fromAddress : (hello.selected || hello.root.path);
+    await this.goToPath(start, true);
+  }
+
+  async goToPath(path, replace) {
+    const chain = await this.request('resolve', { path });
+    if (!chain) {
+      this.status(`"${path}" was not found.`);
+      return;
+    }
+    await this.tree.reveal(chain);
+    await this.selectNode(chain[chain.length - 1].h, { replace });
+  }
+
+  async followAddress() {
+    if (!location.pathname.startsWith('/node/')) return;
+    this.fromHistory = true;
+    await this.goToPath(decodeURIComponent(location.pathname.slice(6)), true);
+    this.fromHistory = false;
+  }
+
+  async selectNode(handle, { replace = false } = {}) {
+    const result = await this.request('select', { node: handle });
+    this.selected = handle;
+    this.selectedPath = result.path;
+    this.tree.markSelected(handle);
+    const url = '/node/' + result.path.split('/').map(encodeURIComponent).join('/');
+    if (location.pathname !== url && !this.fromHistory) {
+      if (replace) history.replaceState(null, '', url); else history.pushState(null, '', url);
+    }
+    this.drawAddress(result.path);
+    this.showPage(handle, result.page);
+    await Promise.all([this.loadList(), this.menus.loadBar(handle)]);
+  }
+
+  // A double click or Enter on a list row: open it in the tree when it has children.
+  async openNode(handle) {
+    const row = this.list.data.rows.find((r) => r.h === handle);
+    await this.tree.expand(this.selected);
+    if (row && row.kids) await this.selectNode(handle);
+    else this.request('command', { nodes: [handle], command: CMD_PROPERTIES }).catch(() => {});
+  }
+
+  drawAddress(path) {
+    const parts = path.split('/');
+    const address = document.getElementById('address');
+    address.replaceChildren(...parts.map((part, i) => {
+      const target = parts.slice(0, i + 1).join('/');
+      return el('span', { class: 'crumb' }, i ? el('span', { class: 'crumb-sep', text: '›' }) : null,
+        el('button', { text: part, onclick: () => this.goToPath(target, false) }));
+    }));
+  }
+
+  async loadList() {
+    const data = await this.request('list', { node: this.selected });
+    this.list.show(data);
+    document.getElementById('tb-view').value = String(data.mode);
+    for (const option of document.querySelectorAll('#tb-view option')) option.disabled = !data.modes.includes(Number(option.value));
+    this.status(`${data.rows.length} item${data.rows.length === 1 ? '' : 's'}`);
+  }
+
+  showPage(handle, page) {
+    this.pageNode = handle;
+    if (page) this.pane.src = page; else this.pane.removeAttribute('src');
+  }
+
+  async reloadPage() {
+    const { page } = await this.request('page', { node: this.selected });
+    this.showPage(this.selected, page);
+  }
+
+  onPaneMessage(e) {
+    if (e.source !== this.pane.contentWindow || !e.data || typeof e.data !== 'object') return;
+    if (e.data.ostrel === 'command') {
+      this.request('pageCommand', { node: this.pageNode, command: Number(e.data.id) }).catch((err) => this.status(err.message));
+    } else if (e.data.ostrel === 'navigate') {
+      this.request('navigate', { path: String(e.data.path) });
+    }
+  }
+
+  selectionChanged(handles) {
+    this.listSelection = handles;
+  }
+
+  targets() {
+    const inList = document.activeElement && document.activeElement.closest('#list');
+    return inList && this.listSelection.length ? this.listSelection : [this.selected];
+  }
+
+  command(command, handles = this.targets()) {
+    return this.request('command', { nodes: handles, command }).catch((e) => this.status(e.message));
+  }
+
+  async dropOn(target, e) {
+    const data = e.dataTransfer.getData('application/x-ostrel-nodes');
+    if (!data) return;
+    const operation = e.ctrlKey ? 1 : 2;
+    const { ok } = await this.request('drop', { target, nodes: JSON.parse(data), operation });
+    if (!ok) this.status('The items cannot be dropped there.');
+  }
+
+  async setViewMode(mode) {
+    await this.request('viewmode', { node: this.selected, mode });
+    await this.loadList();
+  }
+
+  async refresh() {
+    await this.command(40007, [this.selected]);
+    await this.loadList();
+  }
+
+  toggleOutput() {
+    const output = document.getElementById('output');
+    output.hidden = !output.hidden;
+  }
+
+  showOutput(output) {
+    const box = document.getElementById('output');
+    box.hidden = !output.shown;
+    if (!output.shown || !output.columns) return;
+    document.getElementById('output-caption').textContent = output.caption;
+    const table = el('table', {}, el('thead', {}, el('tr', {}, ...output.columns.map((c) => el('th', { style: `width:${c.width}px`, text: c.caption })))),
+      el('tbody', {}, ...output.rows.map((row) => el('tr', {}, ...row.map((cell) => el('td', { text: cell }))))));
+    document.getElementById('output-body').replaceChildren(table);
+  }
+
+  async onPush(message) {
+    switch (message.push) {
+      case 'refresh': {
+        for (const h of message.removed) this.tree.remove(h);
+        for (const h of message.lists) if (this.tree.items.get(h)?.loaded) await this.tree.reload(h);
+        const rows = new Set(this.list.data.rows.map((r) => r.h));
+        const touched = [...message.lists, ...message.cells, ...message.removed].some((h) => h === this.selected || rows.has(h));
+        if (touched) await this.loadList();
+        if (message.pages.includes(this.selected)) await this.reloadPage();
+        break;
+      }
+      case 'navigated':
+        if (message.h && message.h !== this.selected) await this.goToPath(message.path, false);
+        break;
+      case 'view':
+        await this.loadList();
+        await this.reloadPage();
+        break;
+      case 'output': this.showOutput(message.output); break;
+      case 'window':
+        if (message.event === 'open') this.windows.opened(message.window);
+        else if (message.event === 'change') this.windows.changed(message.window);
+        else this.windows.closed(message.id);
+        break;
+      case 'busy':
+        document.body.classList.toggle('busy', message.busy);
+        document.getElementById('status-busy').hidden = !message.busy;
+        break;
+      case 'document': window.open(message.url, '_blank', 'noopener'); break;
+      default: break;
+    }
+  }
+
+  wireToolbar() {
+    const on = (id, action) => document.getElementById(id).addEventListener('click', action);
+    on('tb-back', () => history.back());
+    on('tb-forward', () => history.forward());
+    on('tb-up', () => {
+      const up = this.selectedPath.split('/').slice(0, -1).join('/');
+      if (up) this.goToPath(up, false);
+    });
+    on('tb-refresh', () => this.refresh());
+    on('tb-properties', () => this.command(CMD_PROPERTIES));
+    on('tb-delete', () => this.command(CMD_DELETE));
+    on('output-close', () => this.toggleOutput());
+    document.getElementById('tb-view').addEventListener('change', (e) => this.setViewMode(Number(e.target.value)));
+  }
+
+  wireKeys() {
+    document.addEventListener('keydown', (e) => {
+      if (e.target.closest('.window') || e.target.matches('input, select, textarea')) return;
+      if (e.key === 'F5') { e.preventDefault(); this.refresh(); } else if (e.key === 'Delete') {
+        e.preventDefault();
+        this.command(CMD_DELETE);
+      } else if (e.key === 'F2') {
+        e.preventDefault();
+        this.rename();
+      } else if (e.ctrlKey && (e.key === 'x' || e.key === 'c')) {
+        this.request('clip', { nodes: this.targets(), operation: e.key === 'x' ? 2 : 1 })
+          .then(({ ok }) => this.status(ok ? (e.key === 'x' ? 'Cut' : 'Copied') : 'These items cannot be copied.'));
+      } else if (e.ctrlKey && e.key === 'v') {
+        this.command(CMD_PASTE, [this.selected]);
+      } else if (e.altKey && e.key === 'ArrowLeft') history.back();
+      else if (e.altKey && e.key === 'ArrowRight') history.forward();
+    });
+  }
+
+  // F2: rename the selected list item in place.
+  rename() {
+    const handle = this.listSelection[0];
+    const row = handle && document.querySelector(`#list .row[data-h="${handle}"] span`);
+    if (!row) return;
+    const input = el('input', { type: 'text', value: row.textContent, class: 'rename', 'aria-label': 'New name' });
+    row.replaceWith(input);
+    input.focus();
+    input.select();
+    let done = false;
+    const finish = async (commit) => {
+      if (done) return;
+      done = true;
+      if (commit && input.value && input.value !== row.textContent) {
+        const { ok } = await this.request('rename', { node: handle, name: input.value });
+        if (!ok) this.status('The name was refused.');
+      }
+      await this.loadList();
+      document.getElementById('list').focus();
+    };
+    input.addEventListener('keydown', (e) => {
+      e.stopPropagation();
+      if (e.key === 'Enter') finish(true);
+      if (e.key === 'Escape') finish(false);
+    });
+    input.addEventListener('blur', () => finish(true));
+  }
+}
+
+const app = new App();
+window.ostrelApp = app; // for the browser tests' diagnostics
+app.start().catch((e) => app.status(e.message));
