@@ -75,7 +75,7 @@ void OstrelWebConsole::OnMessage(const std::string& text, OstrelWebServer::Reply
     json answer;
     try {
       json request = json::parse(text);
-      answer["reply"] = request.value("id", 0);
+      answer["reply"] = request.value("rid", 0);
       answer["result"] = Handle(request);
     } catch (const std::exception& e) {
       answer["error"] = e.what();

@@ -1,6 +1,6 @@
 // The web front end: pushes what the host shows to the browser over the WebSocket,
 // and answers the browser's requests on the UI thread. Requests are JSON
-// {"id": n, "op": ..., ...}; answers {"reply": n, "result": ...} or {"reply": n,
+// {"rid": n, "op": ..., ...}; answers {"reply": n, "result": ...} or {"reply": n,
 // "error": text}; pushes {"push": kind, ...}.
 #pragma once
 

@@ -36,7 +36,7 @@ export class Connection {
     const id = this.next++;
     return new Promise((resolve, reject) => {
       this.pending.set(id, { resolve, reject });
-      this.socket.send(JSON.stringify({ id, op, ...params }));
+      this.socket.send(JSON.stringify({ ...params, rid: id, op }));
     });
   }
 }

@@ -12,6 +12,9 @@ export class Windows {
     this.app = app;
     this.layer = document.getElementById('windows');
     this.open = new Map(); // window id -> { model, frame }
+    // Values typed and not yet answered, per "window:control": while some are on
+    // their way, the field being typed in keeps what the user typed since.
+    this.typing = new Map();
   }
 
   send(id, input) {
@@ -95,7 +98,12 @@ export class Windows {
   }
 
   buildControl(windowId, c, page) {
-    const set = (text) => this.send(windowId, { action: 'set', id: c.id, text: String(text), page });
+    const key = `${windowId}:${c.id}`;
+    const set = (text) => {
+      this.typing.set(key, (this.typing.get(key) || 0) + 1);
+      return this.send(windowId, { action: 'set', id: c.id, text: String(text), page })
+        .finally(() => this.typing.set(key, this.typing.get(key) - 1));
+    };
     const disabled = !c.enabled;
     switch (c.type) {
       case 'static': return el('span', { class: 'static', text: c.text || c.label });
@@ -165,8 +173,9 @@ export class Windows {
         const input = cell.querySelector('input');
         if (!input) continue;
         input.disabled = !c.enabled;
+        const typing = input === document.activeElement && this.typing.get(`${model.id}:${c.id}`) > 0;
         if (input.type === 'checkbox') input.checked = c.text === '1';
-        else if (input.value !== c.text) {
+        else if (input.value !== c.text && !typing) {
           const caret = input === document.activeElement ? input.selectionStart : null;
           input.value = c.text;
           if (caret !== null && input.type === 'text') input.setSelectionRange(caret, caret);
@@ -239,7 +248,11 @@ export class Windows {
     const body = el('form', { class: 'window-body', onsubmit: (e) => { e.preventDefault(); choose(); } },
       el('div', { class: 'file-folder' },
         el('button', { type: 'button', title: 'Up one level', onclick: () => this.send(model.id, { action: 'folder', path: '..' }) }, el('img', { src: '/app/icons/up.svg', alt: 'Up' })),
-        el('input', { type: 'text', value: model.folder, 'aria-label': 'Folder', onchange: (e) => this.send(model.id, { action: 'folder', path: e.target.value }) })),
+        el('input', {
+          type: 'text', value: model.folder, 'aria-label': 'Folder',
+          // Enter here opens the folder; it does not save.
+          onkeydown: (e) => { if (e.key === 'Enter') { e.preventDefault(); this.send(model.id, { action: 'folder', path: e.target.value }); } },
+        })),
       el('div', { class: 'file-list', role: 'listbox' }, ...entries),
       model.error ? el('div', { class: 'file-error', role: 'alert', text: model.error }) : null,
       el('label', { class: 'field' }, 'File name', name),

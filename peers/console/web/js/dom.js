@@ -1,6 +1,8 @@
 // Small helpers for building elements; text always goes in as text, never as markup.
 export function el(tag, attributes = {}, ...children) {
   const node = document.createElement(tag);
+  // A button submits its form only when it says so: Enter in a dialog means OK.
+  if (tag === 'button' && !('type' in attributes)) node.type = 'button';
   for (const [name, value] of Object.entries(attributes)) {
     if (value === undefined || value === null || value === false) continue;
     if (name === 'class') node.className = value;

@@ -44,38 +44,42 @@ class App {
     this.wireKeys();
     const fromAddress = decodeURIComponent(location.pathname.replace(/^\/node\//, ''));
     const start = location.pathname.startsWith('/node/') ? fromAddress : (hello.selected || hello.root.path);
-    await this.goToPath(start, true);
+    await this.goToPath(start, 'replace');
   }
 
-  async goToPath(path, replace) {
+  // `history`: 'push' a new entry, 'replace' the current one, or 'none' (Back, Forward).
+  async goToPath(path, history) {
     const chain = await this.request('resolve', { path });
     if (!chain) {
       this.status(`"${path}" was not found.`);
       return;
     }
     await this.tree.reveal(chain);
-    await this.selectNode(chain[chain.length - 1].h, { replace });
+    await this.selectNode(chain[chain.length - 1].h, { history });
   }
 
   async followAddress() {
     if (!location.pathname.startsWith('/node/')) return;
-    this.fromHistory = true;
-    await this.goToPath(decodeURIComponent(location.pathname.slice(6)), true);
-    this.fromHistory = false;
+    await this.goToPath(decodeURIComponent(location.pathname.slice(6)), 'none');
   }
 
-  async selectNode(handle, { replace = false } = {}) {
-    const result = await this.request('select', { node: handle });
+  async selectNode(handle, { history: mode = 'push' } = {}) {
+    document.body.dataset.loading = 'true';
+    // The host answers a selection with a "navigated" push too; only navigations
+    // the host starts itself (a page link, a new item) are followed.
+    this.selecting = (this.selecting || 0) + 1;
+    const result = await this.request('select', { node: handle }).finally(() => { this.selecting -= 1; });
     this.selected = handle;
     this.selectedPath = result.path;
     this.tree.markSelected(handle);
     const url = '/node/' + result.path.split('/').map(encodeURIComponent).join('/');
-    if (location.pathname !== url && !this.fromHistory) {
-      if (replace) history.replaceState(null, '', url); else history.pushState(null, '', url);
+    if (location.pathname !== url && mode !== 'none') {
+      if (mode === 'replace') history.replaceState(null, '', url); else history.pushState(null, '', url);
     }
     this.drawAddress(result.path);
     this.showPage(handle, result.page);
     await Promise.all([this.loadList(), this.menus.loadBar(handle)]);
+    if (this.selected === handle) document.body.dataset.loading = 'false';
   }
 
   // A double click or Enter on a list row: open it in the tree when it has children.
@@ -92,7 +96,7 @@ class App {
     address.replaceChildren(...parts.map((part, i) => {
       const target = parts.slice(0, i + 1).join('/');
       return el('span', { class: 'crumb' }, i ? el('span', { class: 'crumb-sep', text: '›' }) : null,
-        el('button', { text: part, onclick: () => this.goToPath(target, false) }));
+        el('button', { text: part, onclick: () => this.goToPath(target, 'push') }));
     }));
   }
 
@@ -104,9 +108,14 @@ class App {
     this.status(`${data.rows.length} item${data.rows.length === 1 ? '' : 's'}`);
   }
 
+  // A fresh frame per page: changing a frame's address would add entries to the
+  // browser's history, and Back would step through pages instead of nodes.
   showPage(handle, page) {
     this.pageNode = handle;
-    if (page) this.pane.src = page; else this.pane.removeAttribute('src');
+    const frame = el('iframe', { id: 'pane', title: 'Information', sandbox: 'allow-scripts' });
+    if (page) frame.src = page;
+    this.pane.replaceWith(frame);
+    this.pane = frame;
   }
 
   async reloadPage() {
@@ -181,7 +190,7 @@ class App {
         break;
       }
       case 'navigated':
-        if (message.h && message.h !== this.selected) await this.goToPath(message.path, false);
+        if (!this.selecting && message.h && message.h !== this.selected) await this.goToPath(message.path, 'push');
         break;
       case 'view':
         await this.loadList();
@@ -208,7 +217,7 @@ class App {
     on('tb-forward', () => history.forward());
     on('tb-up', () => {
       const up = this.selectedPath.split('/').slice(0, -1).join('/');
-      if (up) this.goToPath(up, false);
+      if (up) this.goToPath(up, 'push');
     });
     on('tb-refresh', () => this.refresh());
     on('tb-properties', () => this.command(CMD_PROPERTIES));

@@ -1,5 +1,8 @@
 // The folder node: lazy children, and the commands that open the host's windows.
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include "peers/console/host/dialog.h"
 #include "peers/console/host/file_dialog.h"
@@ -142,10 +145,13 @@ void CTestFolderTI::Wizard() {
 }
 
 void CTestFolderTI::Progress() {
+  // The browser tests slow the copy down to see the window and press its Cancel.
+  const char* delay = std::getenv("OSTREL_TEST_PROGRESS_DELAY_MS");
   COstrelProgressWindow progress;
   progress.Create("Copying items", 10);
   int step = 0;
   for (; step < 10; ++step) {
+    if (delay) std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));
     progress.SetText("Copying item " + std::to_string(step + 1));
     progress.SetPos(step + 1);
     if (!progress.PumpAndContinue()) break;

@@ -122,7 +122,7 @@ class CTestFolderTI : public CTestNode {
 class CTestBigTI : public CTestNode {
  public:
   CTestBigTI() { icon_ = 3; }
-  int HasTreeItems() override { return 0; }
+  int HasTreeItems() override { return 1; }
 
  protected:
   bool LoadChildren() override;
