@@ -5,12 +5,16 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev lld libgtest-dev libgmock-dev
           googletest libbenchmark-dev libsqlite3-dev sqlite3 zlib1g-dev iputils-ping
-          procps util-linux libboost-dev nlohmann-json3-dev libxslt1-dev chromium nodejs npm)
+          procps util-linux libboost-dev nlohmann-json3-dev libxslt1-dev chromium)
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# Node.js and npm (the browser tests) are asked for by command, not by package: a
+# Node.js from another repository brings its own npm and conflicts with Debian's.
+command -v node >/dev/null || missing+=(nodejs)
+command -v npm >/dev/null || missing+=(npm)
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   sudo_cmd=()
