@@ -10,6 +10,7 @@
 #include "peers/server/client_paths.h"
 #include "peers/server/directory.h"
 #include "peers/server/message_log.h"
+#include "peers/server/remove_unless_kept.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
 #include "platform/profile.h"
@@ -45,6 +46,205 @@ std::string Key(const std::string& file, const char* key) {
   return platform::GetProfileString(file, kSection, key, "");
 }
 
+// Writes the package's "user.ini": the user's record, with `configuration` (empty:
+// the user's) and `flags` (negative: the user's).
+bool WritePackageUser(const std::string& folder, const UserRecord& user,
+                      const std::string& configuration, int64_t flags, std::string& error) {
+  std::string ini = folder + "/" + kPackageUserFile;
+  bool ok =
+      WriteKey(ini, "Name", user.name) && WriteKey(ini, "Password", user.password) &&
+      WriteKey(ini, "Configuration", configuration.empty() ? user.configuration : configuration) &&
+      WriteKey(ini, "Organization", user.organization) &&
+      WriteKey(ini, "UserID", std::to_string(user.user_id)) && WriteKey(ini, "Text4", user.text4) &&
+      WriteKey(ini, "Text5", user.text5) && WriteKey(ini, "Int6", std::to_string(user.int6)) &&
+      WriteKey(ini, "Int7", std::to_string(user.int7)) &&
+      WriteKey(ini, "Int8", std::to_string(user.int8)) &&
+      WriteKey(ini, "Unsigned8", std::to_string(user.unsigned8)) &&
+      WriteKey(ini, "Unsigned9", std::to_string(user.unsigned9)) &&
+      WriteKey(ini, "Int9", std::to_string(user.int9)) &&
+      WriteKey(ini, "Flags", std::to_string(flags >= 0 ? flags : user.flags)) &&
+      WriteKey(ini, "Active", std::to_string(user.active)) &&
+      WriteKey(ini, "Protected", std::to_string(user.protected_flag));
+  if (!ok) error = "Cannot write " + ini;
+  return ok;
+}
+
+// Copies the user's data files from `source` into the package's "Data" folder and
+// writes the manifest, announcing the total and then each file.
+bool CopyDataIntoPackage(const std::string& folder, const fs::path& source, const std::string& name,
+                    const ProgressFn& progress, std::string& error) {
+  std::error_code ec;
+  std::vector<std::string> files = DataFiles(source);
+  uint64_t total = 0;
+  for (const std::string& file : files) total += fs::file_size(source / file, ec);
+  if (!progress(0, name, static_cast<unsigned long>(total))) {
+    error = "The client has gone";
+    return false;
+  }
+  std::ostringstream manifest;
+  for (const std::string& file : files) {
+    fs::path target = fs::path(folder) / "Data" / file;
+    fs::create_directories(target.parent_path(), ec);
+    if (!fs::copy_file(source / file, target, fs::copy_options::overwrite_existing, ec)) {
+      error = "Cannot copy " + file + ": " + ec.message();
+      return false;
+    }
+    uint32_t crc = 0;
+    uint64_t size = 0;
+    if (!codec::Crc32OfFile(target.string(), crc, size)) {
+      error = "Cannot read " + file;
+      return false;
+    }
+    manifest << size << '\t' << crc << '\t' << file << '\n';
+    if (!progress(1, WirePath(file), static_cast<unsigned long>(size))) {
+      error = "The client has gone";
+      return false;
+    }
+  }
+  std::ofstream out(folder + "/" + kPackageManifest, std::ios::binary);
+  out << manifest.str();
+  out.close();
+  if (!out) {
+    error = "Cannot write the manifest";
+    return false;
+  }
+  return true;
+}
+
+// The user a package's "user.ini" describes, in `organization` (empty: the package's,
+// or "My Organization" when it names none). False when it holds no valid user name.
+bool ReadPackageUser(const std::string& folder, const std::string& organization,
+                     UserRecord& user, std::string& error) {
+  std::string ini = folder + "/" + kPackageUserFile;
+  user.name = Key(ini, "Name");
+  if (user.name.empty() || user.name.find("~~") != std::string::npos) {
+    error = "The package holds no valid user name";
+    return false;
+  }
+  user.password = Key(ini, "Password");
+  user.configuration = Key(ini, "Configuration");
+  user.organization = organization.empty() ? Key(ini, "Organization") : organization;
+  if (user.organization.empty()) user.organization = "My Organization";
+  user.text4 = Key(ini, "Text4");
+  user.text5 = Key(ini, "Text5");
+  auto number = [&](const char* key) { return std::strtoll(Key(ini, key).c_str(), nullptr, 10); };
+  user.int6 = number("Int6");
+  user.int7 = number("Int7");
+  user.int8 = number("Int8");
+  user.unsigned8 = number("Unsigned8");
+  user.unsigned9 = number("Unsigned9");
+  user.int9 = number("Int9");
+  user.flags = number("Flags");
+  user.active = number("Active");
+  user.protected_flag = number("Protected");
+  return true;
+}
+
+// Every file of the manifest is in the package, of its size and checksum: checked
+// before anything changes.
+bool CheckPackageData(const std::string& folder, const std::vector<ManifestEntry>& entries,
+                      std::string& error) {
+  for (const ManifestEntry& entry : entries) {
+    uint32_t crc = 0;
+    uint64_t size = 0;
+    if (!codec::Crc32OfFile((fs::path(folder) / "Data" / entry.name).string(), crc, size) ||
+        size != entry.size || crc != entry.crc) {
+      error = "The package's file " + WirePath(entry.name) + " is missing or damaged";
+      return false;
+    }
+  }
+  return true;
+}
+
+// No user of that name yet, and nothing in the data folder it would be given.
+bool CheckUserIsNew(Session& session, const UserRecord& user, const std::string& dataFolder,
+                    std::string& error) {
+  {
+    Transaction tx(session.store());
+    if (FindUser(tx, user.name)) {
+      error = "[60025] The user " + user.name + " already exists";
+      return false;
+    }
+  }
+  std::error_code ec;
+  if (fs::exists(dataFolder, ec) && !fs::is_empty(dataFolder, ec)) {
+    error = "The data folder " + WirePath(UserFolderRelative(user)) + " is not empty";
+    return false;
+  }
+  return true;
+}
+
+// Creates `staging` (with the folders above it); it must not exist yet.
+bool CreateStagingFolder(const std::string& staging, std::string& error) {
+  std::error_code ec;
+  fs::create_directories(fs::path(staging).parent_path(), ec);
+  if (!fs::create_directory(staging, ec) || ec) {
+    if (!ec) ec = std::make_error_code(std::errc::file_exists);
+    error = "Cannot create the data folder: " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+// Copies the package's data files into `staging`, reporting each, and puts them on
+// the disk: a package received for a move is removed once imported.
+bool CopyDataOutOfPackage(const std::string& folder, const std::vector<ManifestEntry>& entries,
+                        const std::string& staging, const ProgressFn& progress,
+                        std::string& error) {
+  std::error_code ec;
+  for (const ManifestEntry& entry : entries) {
+    fs::path target = fs::path(staging) / entry.name;
+    fs::create_directories(target.parent_path(), ec);
+    if (!fs::copy_file(fs::path(folder) / "Data" / entry.name, target,
+                       fs::copy_options::overwrite_existing, ec)) {
+      error = "Cannot copy " + WirePath(entry.name) + ": " + ec.message();
+      return false;
+    }
+    if (!progress(1, WirePath(entry.name), static_cast<unsigned long>(entry.size))) {
+      error = "The client has gone";
+      return false;
+    }
+  }
+  if (!platform::SyncTree(staging)) {
+    error = "Cannot write the data to the disk: " + std::string(std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+// Inserts the imported user: its organization (created below the root when missing),
+// its configuration (the default one when the package's is unknown here) and a new
+// user id.
+void InsertImportedUser(Transaction& tx, UserRecord& user) {
+  std::optional<int64_t> org = FindOrganization(tx, user.organization);
+  if (!org) {
+    tx.Exec("INSERT INTO organizations(name, parent_id) VALUES (?, ?)", user.organization,
+            kRootOrganizationId);
+    org = tx.LastInsertId();
+    tx.Event("organization_created\t" + user.organization);
+  }
+  if (user.configuration.empty() || !ConfigurationExists(tx, user.configuration)) {
+    user.configuration = DefaultConfiguration(tx);
+  }
+  unsigned long id = std::stoul(GetSetting(tx, "NextUserID", "1000"));
+  SetSetting(tx, "NextUserID", std::to_string(id + 1));
+  user.user_id = static_cast<int64_t>(id);
+  user.org_id = *org;
+  InsertUser(tx, user);
+}
+
+// Renames `staging` to `finalFolder`, which may be missing or an empty leftover
+// folder, and puts the rename on the disk.
+bool MoveIntoPlace(const std::string& staging, const std::string& finalFolder) {
+  std::error_code ec;
+  fs::create_directories(fs::path(finalFolder).parent_path(), ec);
+  fs::remove(finalFolder, ec);  // an empty leftover folder
+  fs::rename(staging, finalFolder, ec);
+  if (ec) return false;
+  platform::SyncFile(fs::path(finalFolder).parent_path().string());
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::string> PackageFolder(Server& server, const std::string& name) {
@@ -67,74 +267,17 @@ bool WritePackage(Server& server, const UserRecord& user, const std::string& fol
     }
     return false;
   }
-  struct RemoveUnlessDone {
-    const std::string& folder;
-    bool done = false;
-    ~RemoveUnlessDone() {
-      std::error_code ignored;
-      if (!done) fs::remove_all(folder, ignored);
-    }
-  } cleanup{folder};
+  RemoveUnlessKept package(folder);
   fs::create_directories(folder + "/Data", ec);
   if (ec) {
     error = "Cannot create the package folder: " + ec.message();
     return false;
   }
-  std::string ini = folder + "/" + kPackageUserFile;
-  bool ok =
-      WriteKey(ini, "Name", user.name) && WriteKey(ini, "Password", user.password) &&
-      WriteKey(ini, "Configuration", configuration.empty() ? user.configuration : configuration) &&
-      WriteKey(ini, "Organization", user.organization) &&
-      WriteKey(ini, "UserID", std::to_string(user.user_id)) && WriteKey(ini, "Text4", user.text4) &&
-      WriteKey(ini, "Text5", user.text5) && WriteKey(ini, "Int6", std::to_string(user.int6)) &&
-      WriteKey(ini, "Int7", std::to_string(user.int7)) &&
-      WriteKey(ini, "Int8", std::to_string(user.int8)) &&
-      WriteKey(ini, "Unsigned8", std::to_string(user.unsigned8)) &&
-      WriteKey(ini, "Unsigned9", std::to_string(user.unsigned9)) &&
-      WriteKey(ini, "Int9", std::to_string(user.int9)) &&
-      WriteKey(ini, "Flags", std::to_string(flags >= 0 ? flags : user.flags)) &&
-      WriteKey(ini, "Active", std::to_string(user.active)) &&
-      WriteKey(ini, "Protected", std::to_string(user.protected_flag));
-  if (!ok) {
-    error = "Cannot write " + ini;
+  if (!WritePackageUser(folder, user, configuration, flags, error) ||
+      !CopyDataIntoPackage(folder, UserFolder(server, user), user.name, progress, error)) {
     return false;
   }
-  fs::path source = UserFolder(server, user);
-  std::vector<std::string> files = DataFiles(source);
-  uint64_t total = 0;
-  for (const std::string& name : files) total += fs::file_size(source / name, ec);
-  if (!progress(0, user.name, static_cast<unsigned long>(total))) {
-    error = "The client has gone";
-    return false;
-  }
-  std::ostringstream manifest;
-  for (const std::string& name : files) {
-    fs::path target = fs::path(folder) / "Data" / name;
-    fs::create_directories(target.parent_path(), ec);
-    if (!fs::copy_file(source / name, target, fs::copy_options::overwrite_existing, ec)) {
-      error = "Cannot copy " + name + ": " + ec.message();
-      return false;
-    }
-    uint32_t crc = 0;
-    uint64_t size = 0;
-    if (!codec::Crc32OfFile(target.string(), crc, size)) {
-      error = "Cannot read " + name;
-      return false;
-    }
-    manifest << size << '\t' << crc << '\t' << name << '\n';
-    if (!progress(1, WirePath(name), static_cast<unsigned long>(size))) {
-      error = "The client has gone";
-      return false;
-    }
-  }
-  std::ofstream out(folder + "/" + kPackageManifest, std::ios::binary);
-  out << manifest.str();
-  out.close();
-  if (!out) {
-    error = "Cannot write the manifest";
-    return false;
-  }
-  cleanup.done = true;
+  package.Keep();
   return true;
 }
 
@@ -168,136 +311,54 @@ bool ReadManifest(const std::string& folder, std::vector<ManifestEntry>& entries
   return true;
 }
 
+uint64_t TotalSize(const std::vector<ManifestEntry>& entries) {
+  uint64_t total = 0;
+  for (const ManifestEntry& entry : entries) total += entry.size;
+  return total;
+}
+
 bool ImportPackage(Session& session, const std::string& folder, const std::string& organization,
                    const ProgressFn& progress, std::string& error) {
-  Server& server = session.server();
-  std::string ini = folder + "/" + kPackageUserFile;
   UserRecord user;
-  user.name = Key(ini, "Name");
-  if (user.name.empty() || user.name.find("~~") != std::string::npos) {
-    error = "The package holds no valid user name";
+  std::vector<ManifestEntry> entries;
+  if (!ReadPackageUser(folder, organization, user, error) ||
+      !ReadManifest(folder, entries, error) || !CheckPackageData(folder, entries, error)) {
     return false;
   }
-  std::vector<ManifestEntry> entries;
-  if (!ReadManifest(folder, entries, error)) return false;
-  // Every file must be there and intact before anything changes.
-  uint64_t total = 0;
-  for (const ManifestEntry& entry : entries) {
-    uint32_t crc = 0;
-    uint64_t size = 0;
-    if (!codec::Crc32OfFile((fs::path(folder) / "Data" / entry.name).string(), crc, size) ||
-        size != entry.size || crc != entry.crc) {
-      error = "The package's file " + WirePath(entry.name) + " is missing or damaged";
-      return false;
-    }
-    total += size;
-  }
-  user.password = Key(ini, "Password");
-  user.configuration = Key(ini, "Configuration");
-  user.organization = organization.empty() ? Key(ini, "Organization") : organization;
-  if (user.organization.empty()) user.organization = "My Organization";
-  user.text4 = Key(ini, "Text4");
-  user.text5 = Key(ini, "Text5");
-  auto number = [&](const char* key) { return std::strtoll(Key(ini, key).c_str(), nullptr, 10); };
-  user.int6 = number("Int6");
-  user.int7 = number("Int7");
-  user.int8 = number("Int8");
-  user.unsigned8 = number("Unsigned8");
-  user.unsigned9 = number("Unsigned9");
-  user.int9 = number("Int9");
-  user.flags = number("Flags");
-  user.active = number("Active");
-  user.protected_flag = number("Protected");
-
-  std::string finalFolder = UserFolder(server, user);
+  std::string finalFolder = UserFolder(session.server(), user);
+  if (!CheckUserIsNew(session, user, finalFolder, error)) return false;
   // A staging folder of this import alone: another import of the same user name must
   // not empty it or add its files to it.
   std::string staging = platform::SideName(finalFolder, "importing");
-  std::error_code ec;
-  {
-    Transaction tx(session.store());
-    if (FindUser(tx, user.name)) {
-      error = "[60025] The user " + user.name + " already exists";
-      return false;
-    }
-  }
-  if (fs::exists(finalFolder, ec) && !fs::is_empty(finalFolder, ec)) {
-    error = "The data folder " + WirePath(UserFolderRelative(user)) + " is not empty";
-    return false;
-  }
-  fs::create_directories(fs::path(staging).parent_path(), ec);
-  if (!fs::create_directory(staging, ec) || ec) {
-    if (!ec) ec = std::make_error_code(std::errc::file_exists);
-    error = "Cannot create the data folder: " + ec.message();
-    return false;
-  }
-  if (!progress(0, user.name, static_cast<unsigned long>(total))) {
+  if (!CreateStagingFolder(staging, error)) return false;
+  RemoveUnlessKept stagingGuard(staging);
+  if (!progress(0, user.name, static_cast<unsigned long>(TotalSize(entries)))) {
     error = "The client has gone";
     return false;
   }
-  for (const ManifestEntry& entry : entries) {
-    fs::path target = fs::path(staging) / entry.name;
-    fs::create_directories(target.parent_path(), ec);
-    if (!fs::copy_file(fs::path(folder) / "Data" / entry.name, target,
-                       fs::copy_options::overwrite_existing, ec)) {
-      fs::remove_all(staging, ec);
-      error = "Cannot copy " + WirePath(entry.name) + ": " + ec.message();
-      return false;
-    }
-    if (!progress(1, WirePath(entry.name), static_cast<unsigned long>(entry.size))) {
-      fs::remove_all(staging, ec);
-      error = "The client has gone";
-      return false;
-    }
-  }
-  // On the disk before the user is committed: a package received for a move is
-  // removed once imported.
-  if (!platform::SyncTree(staging)) {
-    error = "Cannot write the data to the disk: " + std::string(std::strerror(errno));
-    fs::remove_all(staging, ec);
-    return false;
-  }
+  if (!CopyDataOutOfPackage(folder, entries, staging, progress, error)) return false;
   try {
     Transaction tx(session.store());
     if (FindUser(tx, user.name)) {
-      fs::remove_all(staging, ec);
       error = "[60025] The user " + user.name + " already exists";
       return false;
     }
-    std::optional<int64_t> org = FindOrganization(tx, user.organization);
-    if (!org) {
-      tx.Exec("INSERT INTO organizations(name, parent_id) VALUES (?, ?)", user.organization,
-              kRootOrganizationId);
-      org = tx.LastInsertId();
-      tx.Event("organization_created\t" + user.organization);
-    }
-    if (user.configuration.empty() || !ConfigurationExists(tx, user.configuration)) {
-      user.configuration = DefaultConfiguration(tx);
-    }
-    unsigned long id = std::stoul(GetSetting(tx, "NextUserID", "1000"));
-    SetSetting(tx, "NextUserID", std::to_string(id + 1));
-    user.user_id = static_cast<int64_t>(id);
-    user.org_id = *org;
-    InsertUser(tx, user);
+    InsertImportedUser(tx, user);
     LogAdminChange(tx, session,
                    "User " + user.name + " imported into " + user.organization + " (" +
                        std::to_string(entries.size()) + " files)");
     tx.Event("user_created\t" + user.name);
     // The data goes into place before the user is committed: a failure here leaves
     // neither the user nor its data.
-    fs::create_directories(fs::path(finalFolder).parent_path(), ec);
-    fs::remove(finalFolder, ec);  // an empty leftover folder
-    fs::rename(staging, finalFolder, ec);
-    if (ec) {
-      fs::remove_all(staging, ec);
+    if (!MoveIntoPlace(staging, finalFolder)) {
       error = "Cannot move the data into place";
       return false;
     }
-    platform::SyncFile(fs::path(finalFolder).parent_path().string());
+    stagingGuard.Keep();
+    RemoveUnlessKept placed(finalFolder);
     tx.Commit();
+    placed.Keep();
   } catch (const StoreError& e) {
-    fs::remove_all(finalFolder, ec);
-    fs::remove_all(staging, ec);
     error = std::string("Database error: ") + e.what();
     return false;
   }

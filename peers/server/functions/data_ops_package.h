@@ -41,6 +41,9 @@ bool WritePackage(Server& server, const UserRecord& user, const std::string& fol
 bool ReadManifest(const std::string& folder, std::vector<ManifestEntry>& entries,
                   std::string& error);
 
+// The size of a package's data files together, as its manifest gives them.
+uint64_t TotalSize(const std::vector<ManifestEntry>& entries);
+
 // Creates the user of the package in `organization` (empty: the package's; created
 // below the root when missing) and moves its data in. Nothing is created when the
 // user exists, the package is incomplete or a file's checksum is wrong.

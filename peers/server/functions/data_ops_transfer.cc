@@ -10,7 +10,6 @@
 // All four are long operations.
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <ctime>
@@ -23,6 +22,7 @@
 #include "peers/server/functions/discovery.h"
 #include "peers/server/message_log.h"
 #include "peers/server/peer_client.h"
+#include "peers/server/remove_unless_kept.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
 #include "transport/codec/scrambler.h"
@@ -42,11 +42,12 @@ QORV_STORE_MIGRATION("data_ops", 1,
 constexpr int64_t kDomainAccount = 0x20;
 constexpr int64_t kDomainSecondForm = 0x100;
 
-std::string UniqueName(const std::string& prefix, const std::string& user) {
+// A package name no other move of this server (nor another process) is given.
+std::string UniqueName(const std::string& user) {
   static std::atomic<unsigned> counter{0};
   std::string safe;
   for (char c : user) safe += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-  return prefix + safe + "_" + std::to_string(std::time(nullptr)) + "_" +
+  return safe + "_" + std::to_string(std::time(nullptr)) + "_" +
          std::to_string(::getpid()) + "_" + std::to_string(counter++);
 }
 
@@ -55,6 +56,96 @@ std::optional<UserRecord> FindUserRecord(Session& session, const std::string& na
   std::optional<UserRecord> user = LoadUser(tx, name);
   tx.Commit();
   return user;
+}
+
+// The progress of a step the client is not told about.
+ProgressFn NoProgress() {
+  return [](int, const std::string&, unsigned long) { return true; };
+}
+
+// Calls `function` on the peer and follows the long operation it starts, its
+// progress not passed on (the client hears of the files as they travel). False with
+// `error`, the host before it, when either fails.
+bool RunOnPeer(PeerClient& peer, const std::string& host, const std::string& function,
+               const std::string& arguments, std::string& error) {
+  if (!peer.Call(function, arguments) || !FollowPeerOperation(peer, NoProgress(), error)) {
+    if (error.empty()) error = peer.error();
+    error = host + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+// Sends the package in `folder` to the peer as `remote` (a name below its transferred
+// files' folder): announces the total, sends "user.ini" and the manifest, then each
+// data file, reporting it once sent. False when a send fails (with `error`) or the
+// client is gone.
+bool SendPackage(PeerClient& peer, const std::string& host, const std::string& folder,
+                 const std::string& remote, const std::string& name,
+                 const std::vector<ManifestEntry>& entries, const ProgressFn& progress,
+                 std::string& error) {
+  if (!progress(0, name, static_cast<unsigned long>(TotalSize(entries)))) return false;
+  if (!peer.SendFile(folder + "/" + kPackageUserFile, remote + "\\" + kPackageUserFile) ||
+      !peer.SendFile(folder + "/" + kPackageManifest, remote + "\\" + kPackageManifest)) {
+    error = "Sending the user to " + host + " failed: " + peer.error();
+    return false;
+  }
+  for (const ManifestEntry& entry : entries) {
+    std::string wire = WirePath(entry.name);
+    if (!peer.SendFile(folder + "/Data/" + entry.name, remote + "\\Data\\" + wire)) {
+      error = "Sending " + wire + " to " + host + " failed: " + peer.error();
+      return false;
+    }
+    if (!progress(1, wire, static_cast<unsigned long>(entry.size))) return false;
+  }
+  return true;
+}
+
+// Fetches the package the peer wrote into its folder `remote` ("Files\<package>")
+// into `folder`: "user.ini" and the manifest, then, the total announced, each data
+// file, reporting it once received. False when a fetch fails or the manifest cannot
+// be read (with `error`), or the client is gone.
+bool FetchPackage(PeerClient& peer, const std::string& host, const std::string& remote,
+                  const std::string& folder, const std::string& name,
+                  const ProgressFn& progress, std::string& error) {
+  std::error_code ec;
+  fs::create_directories(folder + "/Data", ec);
+  if (!peer.ReceiveFile(kPackageUserFile, remote, folder + "/" + kPackageUserFile) ||
+      !peer.ReceiveFile(kPackageManifest, remote, folder + "/" + kPackageManifest)) {
+    error = "Fetching the user from " + host + " failed: " + peer.error();
+    return false;
+  }
+  std::vector<ManifestEntry> entries;
+  if (!ReadManifest(folder, entries, error)) return false;
+  if (!progress(0, name, static_cast<unsigned long>(TotalSize(entries)))) return false;
+  for (const ManifestEntry& entry : entries) {
+    fs::path local = fs::path(folder) / "Data" / entry.name;
+    fs::create_directories(local.parent_path(), ec);
+    std::string wire = WirePath(entry.name);
+    if (!peer.ReceiveFile(wire, remote + "\\Data", local.string())) {
+      error = "Fetching " + wire + " from " + host + " failed: " + peer.error();
+      return false;
+    }
+    if (!progress(1, wire, static_cast<unsigned long>(entry.size))) return false;
+  }
+  return true;
+}
+
+// The user stays here, inactive and marked as moved, with its data: nothing is lost
+// if the target is lost; an administrator deletes it when satisfied.
+void RecordMove(Session& session, const UserRecord& user, const std::string& host, int port,
+                const std::string& targetVersion) {
+  Transaction tx(session.store());
+  tx.Exec("UPDATE users SET active = 0 WHERE id = ?", user.id);
+  tx.Exec(
+      "INSERT OR REPLACE INTO moved_users(name, target, port, moved) VALUES (?, ?, ?, "
+      "datetime('now', 'localtime'))",
+      user.name, host, port);
+  RememberServer(tx, host, port, targetVersion);
+  LogAdminChange(tx, session,
+                 "User " + user.name + " moved to " + host + ":" + std::to_string(port));
+  tx.Event("user_modified\t" + user.name);
+  tx.Commit();
 }
 
 QORV_SERVER_FUNCTION("nqsExportUser", kLoggedIn) {
@@ -116,24 +207,16 @@ QORV_SERVER_FUNCTION("nqsExportUserToServer", kLoggedIn) {
       session, "Move user to " + host, name, [&](const ProgressFn& progress, std::string& error) {
         std::string outgoing = session.server().files_dir() + "/Outgoing";
         RemoveOldPackages(outgoing);
-        std::string package = UniqueName("", name);
+        std::string package = UniqueName(name);
         std::string folder = outgoing + "/" + package;
-        std::error_code ec;
-        struct Cleanup {
-          std::string path;
-          ~Cleanup() {
-            std::error_code ignored;
-            fs::remove_all(path, ignored);
-          }
-        } cleanup{folder};
         // Packing reports no progress: the client hears about the files as they travel.
-        ProgressFn quiet = [](int, const std::string&, unsigned long) { return true; };
-        if (!WritePackage(session.server(), *user, folder, configuration, flags, quiet, error)) {
+        if (!WritePackage(session.server(), *user, folder, configuration, flags, NoProgress(),
+                          error)) {
           return false;
         }
+        RemoveUnlessKept sent(folder);
         std::vector<ManifestEntry> entries;
         if (!ReadManifest(folder, entries, error)) return false;
-
         // This server holds no account of the target's: an administrator of the
         // target has granted the move to this server's address (move_grants.cc).
         PeerClient peer;
@@ -142,44 +225,12 @@ QORV_SERVER_FUNCTION("nqsExportUserToServer", kLoggedIn) {
           return false;
         }
         std::string remote = "Incoming\\" + package;
-        uint64_t total = 0;
-        for (const ManifestEntry& entry : entries) total += entry.size;
-        if (!progress(0, name, static_cast<unsigned long>(total))) return false;
-        if (!peer.SendFile(folder + "/" + kPackageUserFile, remote + "\\" + kPackageUserFile) ||
-            !peer.SendFile(folder + "/" + kPackageManifest, remote + "\\" + kPackageManifest)) {
-          error = "Sending the user to " + host + " failed: " + peer.error();
+        if (!SendPackage(peer, host, folder, remote, name, entries, progress, error) ||
+            !RunOnPeer(peer, host, "nqsImportUser", remote + "~~" + user->organization + "~~0",
+                       error)) {
           return false;
         }
-        for (const ManifestEntry& entry : entries) {
-          std::string wire = entry.name;
-          std::replace(wire.begin(), wire.end(), '/', '\\');
-          if (!peer.SendFile(folder + "/Data/" + entry.name, remote + "\\Data\\" + wire)) {
-            error = "Sending " + wire + " to " + host + " failed: " + peer.error();
-            return false;
-          }
-          if (!progress(1, wire, static_cast<unsigned long>(entry.size))) return false;
-        }
-        // The target imports what it received; its own progress is not passed on (the
-        // client has already seen every file).
-        if (!peer.Call("nqsImportUser", remote + "~~" + user->organization + "~~0") ||
-            !FollowPeerOperation(peer, quiet, error)) {
-          if (error.empty()) error = peer.error();
-          error = host + ": " + error;
-          return false;
-        }
-        // The user stays here, inactive and marked as moved, with its data: nothing is
-        // lost if the target is lost; an administrator deletes it when satisfied.
-        Transaction tx(session.store());
-        tx.Exec("UPDATE users SET active = 0 WHERE id = ?", user->id);
-        tx.Exec(
-            "INSERT OR REPLACE INTO moved_users(name, target, port, moved) VALUES (?, ?, ?, "
-            "datetime('now', 'localtime'))",
-            name, host, port);
-        RememberServer(tx, host, port, peer.server_version());
-        LogAdminChange(tx, session,
-                       "User " + name + " moved to " + host + ":" + std::to_string(port));
-        tx.Event("user_modified\t" + name);
-        tx.Commit();
+        RecordMove(session, *user, host, port, peer.server_version());
         return true;
       });
 }
@@ -211,51 +262,22 @@ QORV_SERVER_FUNCTION("nqsImportUserFromServer", kLoggedIn) {
           error = "Cannot log on to " + host + ": " + peer.error();
           return false;
         }
-        std::string package = UniqueName("Outgoing\\", name);
-        // The client hears of the files as they travel: one total, then each file.
-        // The source's packing and this server's import report nothing of their own.
-        ProgressFn quiet = [](int, const std::string&, unsigned long) { return true; };
-        if (!peer.Call("nqsExportUser", name + "~~" + package + "~~0") ||
-            !FollowPeerOperation(peer, quiet, error)) {
-          if (error.empty()) error = peer.error();
-          error = host + ": " + error;
+        // The source packs the user into its transferred files' "Outgoing" folder; the
+        // package lands in this server's "Incoming" folder, removed once imported.
+        std::string package = UniqueName(name);
+        if (!RunOnPeer(peer, host, "nqsExportUser", name + "~~Outgoing\\" + package + "~~0",
+                       error)) {
           return false;
         }
         std::string incoming = session.server().files_dir() + "/Incoming";
         RemoveOldPackages(incoming);
-        std::string folder = incoming + "/" + package.substr(package.find('\\') + 1);
-        struct Cleanup {
-          std::string path;
-          ~Cleanup() {
-            std::error_code ignored;
-            fs::remove_all(path, ignored);
-          }
-        } cleanup{folder};
-        std::error_code ec;
-        fs::create_directories(folder + "/Data", ec);
-        std::string remoteFolder = "Files\\" + package;
-        if (!peer.ReceiveFile(kPackageUserFile, remoteFolder, folder + "/" + kPackageUserFile) ||
-            !peer.ReceiveFile(kPackageManifest, remoteFolder, folder + "/" + kPackageManifest)) {
-          error = "Fetching the user from " + host + " failed: " + peer.error();
+        std::string folder = incoming + "/" + package;
+        RemoveUnlessKept received(folder);
+        if (!FetchPackage(peer, host, "Files\\Outgoing\\" + package, folder, name, progress,
+                          error) ||
+            !ImportPackage(session, folder, "", NoProgress(), error)) {
           return false;
         }
-        std::vector<ManifestEntry> entries;
-        if (!ReadManifest(folder, entries, error)) return false;
-        uint64_t total = 0;
-        for (const ManifestEntry& entry : entries) total += entry.size;
-        if (!progress(0, name, static_cast<unsigned long>(total))) return false;
-        for (const ManifestEntry& entry : entries) {
-          fs::path local = fs::path(folder) / "Data" / entry.name;
-          fs::create_directories(local.parent_path(), ec);
-          std::string wire = entry.name;
-          std::replace(wire.begin(), wire.end(), '/', '\\');
-          if (!peer.ReceiveFile(wire, remoteFolder + "\\Data", local.string())) {
-            error = "Fetching " + wire + " from " + host + " failed: " + peer.error();
-            return false;
-          }
-          if (!progress(1, wire, static_cast<unsigned long>(entry.size))) return false;
-        }
-        if (!ImportPackage(session, folder, "", quiet, error)) return false;
         Transaction tx(session.store());
         RememberServer(tx, host, port, peer.server_version());
         tx.Commit();

@@ -57,6 +57,22 @@ class TransferTest : public ::testing::Test {
     ASSERT_NE(cd_, nullptr);
     ASSERT_NE(nqrLogin(cd_, "admin", "secret"), 0);
   }
+  // What a transfer may leave behind on `server` when it ends: the packages in the
+  // transferred files' "Outgoing" and "Incoming" folders, and staged user data.
+  static std::vector<std::string> Leftovers(TestServer& server) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const char* folder : {"/Files/Outgoing", "/Files/Incoming", "/Users"}) {
+      for (fs::directory_iterator it(server.data_dir() + folder, ec), end; !ec && it != end;
+           it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (std::string(folder) != "/Users" || name.find(".importing") != std::string::npos) {
+          found.push_back(name);
+        }
+      }
+    }
+    return found;
+  }
   unsigned long FilesReported() const {
     unsigned long sum = 0;
     for (const Progress& p : progress_) sum += p.code == 1 ? p.value : 0;
@@ -86,6 +102,7 @@ TEST_F(TransferTest, ImportFromAnotherServerBringsRecordAndData) {
   bool sawB = false;
   for (const Progress& p : progress_) sawB = sawB || p.text == "docs\\deep\\b.bin";
   EXPECT_TRUE(sawB);
+  EXPECT_EQ(Leftovers(target_), std::vector<std::string>{});
 
   EXPECT_EQ(ReadFile(target_.data_dir() + "/Users/alice/docs/a.txt"), "alpha");
   EXPECT_EQ(ReadFile(target_.data_dir() + "/Users/alice/docs/deep/b.bin"),
@@ -127,6 +144,7 @@ TEST_F(TransferTest, FailuresEndWithTheReasonAndCreateNothing) {
     EXPECT_EQ(Target().Call("nqsGetUserInfo", c.user).substr(0, 3), "0~~");
   }
   EXPECT_FALSE(fs::exists(target_.data_dir() + "/Users/alice"));
+  EXPECT_EQ(Leftovers(target_), std::vector<std::string>{});
   EXPECT_EQ(Target()
                 .Call("nqsImportUserFromServer", "127.0.0.1~~alice~~admin~~secret~~0~~0")
                 .substr(0, 3),
@@ -148,6 +166,8 @@ TEST_F(TransferTest, MoveToAnotherServerLeavesTheSourceUserInactive) {
   ASSERT_GT(moved.size(), 5u);
   EXPECT_EQ(moved[5], "0") << "inactive after the move";
   EXPECT_TRUE(fs::exists(source_.data_dir() + "/Users/alice/docs/a.txt")) << "nothing lost";
+  EXPECT_EQ(Leftovers(source_), std::vector<std::string>{}) << "the package sent is removed";
+  EXPECT_EQ(Leftovers(target_), std::vector<std::string>{}) << "the package received too";
 }
 
 TEST_F(TransferTest, LocalPackageExportAndImport) {
@@ -175,6 +195,9 @@ TEST_F(TransferTest, LocalPackageExportAndImport) {
   EXPECT_NE(std::string(nqrGetLastErrorC(cd_)).find("damaged"), std::string::npos);
   EXPECT_EQ(Source().Call("nqsGetUserInfo", "alice").substr(0, 3), "0~~");
   EXPECT_FALSE(fs::exists(source_.data_dir() + "/Users/alice"));
+  EXPECT_EQ(Leftovers(source_), std::vector<std::string>{});
+  EXPECT_TRUE(fs::exists(source_.data_dir() + "/Files/Packages/alice/user.ini"))
+      << "a package that could not be imported is kept";
 }
 
 }  // namespace
