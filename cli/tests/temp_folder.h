@@ -1,34 +1,29 @@
-// A per-test temporary folder that also becomes QORV_PREFIX, TMPDIR and the current
-// folder, so nothing a test does reaches $HOME or another test.
+// A per-test temporary folder that is QORV_PREFIX (its "tmp" folder TMPDIR) and the
+// current folder, so nothing a test does reaches $HOME or another test, and files the
+// program writes beside itself land there too.
 #pragma once
-
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
+#include <system_error>
+
+#include "tests/support/temp_prefix.h"
 
 namespace cli::testing {
 
 class TempFolder {
  public:
   TempFolder() {
-    SaveEnv("QORV_PREFIX", prefix_);
-    SaveEnv("TMPDIR", tmpdir_);
-    std::string pattern = (std::filesystem::temp_directory_path() / "qorvcli.XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
+    if (!prefix_.ok()) throw std::runtime_error("Cannot make the test's folder");
+    path_ = prefix_.path().string();
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(path_);
-    setenv("QORV_PREFIX", path_.c_str(), 1);
-    setenv("TMPDIR", path_.c_str(), 1);
   }
   ~TempFolder() {
-    RestoreEnv("QORV_PREFIX", prefix_);
-    RestoreEnv("TMPDIR", tmpdir_);
     std::error_code ignored;
     std::filesystem::current_path(previous_, ignored);
-    std::filesystem::remove_all(path_, ignored);
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
@@ -49,25 +44,7 @@ class TempFolder {
   }
 
  private:
-  struct Saved {
-    bool set = false;
-    std::string value;
-  };
-  static void SaveEnv(const char* name, Saved& saved) {
-    const char* value = getenv(name);
-    saved.set = value != nullptr;
-    if (value != nullptr) saved.value = value;
-  }
-  static void RestoreEnv(const char* name, const Saved& saved) {
-    if (saved.set) {
-      setenv(name, saved.value.c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-
-  Saved prefix_;
-  Saved tmpdir_;
+  qorv::testing::TempPrefix prefix_{"qorvcli"};
   std::string path_;
   std::filesystem::path previous_;
 };

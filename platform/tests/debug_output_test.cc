@@ -10,7 +10,7 @@ namespace {
 
 TEST(DebugOutputTest, SilentUnlessAFileIsNamed) {
   platform_test::TempPrefix prefix;
-  std::string file = prefix.path() + "/debug.log";
+  std::string file = prefix.path().string() + "/debug.log";
   unsetenv("QORV_DEBUG_OUTPUT");
   platform::DebugOutput("not written\n");
   setenv("QORV_DEBUG_OUTPUT", file.c_str(), 1);

@@ -23,7 +23,7 @@ class LanguageEnv {
 
 TEST(MessageModuleTest, LoadFileReadsNumberedLinesWithEscapes) {
   TempPrefix prefix;
-  WriteFile(prefix.path() + "/QorvRes.ENU",
+  WriteFile(prefix.path().string() + "/QorvRes.ENU",
             "\xEF\xBB\xBF"
             "11209\tNo more fields\r\n"
             "1\tTwo\\nlines\\tand a tab \\\\ and \\q kept\n"
@@ -35,34 +35,34 @@ TEST(MessageModuleTest, LoadFileReadsNumberedLinesWithEscapes) {
             "7\tlast line without end");
   platform::MessageModule module;
   EXPECT_FALSE(module.loaded());
-  ASSERT_TRUE(module.LoadFile(prefix.path() + "/QorvRes.ENU"));
+  ASSERT_TRUE(module.LoadFile(prefix.path().string() + "/QorvRes.ENU"));
   EXPECT_TRUE(module.loaded());
   EXPECT_EQ(module.Text(11209), "No more fields");
   EXPECT_EQ(module.Text(1), "Two\nlines\tand a tab \\ and \\q kept");
   EXPECT_EQ(module.Text(42), "");
   EXPECT_EQ(module.Text(7), "last line without end");
   EXPECT_EQ(module.Text(12345), "");
-  EXPECT_FALSE(module.LoadFile(prefix.path() + "/QorvRes.XYZ"));
+  EXPECT_FALSE(module.LoadFile(prefix.path().string() + "/QorvRes.XYZ"));
 }
 
 TEST(MessageModuleTest, LanguageOfTheLocaleChoosesTheFile) {
   TempPrefix prefix;
-  WriteFile(prefix.path() + "/QorvRes.ENU", "1\tEnglish\n");
-  WriteFile(prefix.path() + "/QorvRes.DEU", "1\tDeutsch\n");
+  WriteFile(prefix.path().string() + "/QorvRes.ENU", "1\tEnglish\n");
+  WriteFile(prefix.path().string() + "/QorvRes.DEU", "1\tDeutsch\n");
   {
     LanguageEnv german("de_DE.UTF-8");
     platform::MessageModule module;
-    ASSERT_TRUE(module.LoadFromFolder(prefix.path()));
+    ASSERT_TRUE(module.LoadFromFolder(prefix.path().string()));
     EXPECT_EQ(module.Text(1), "Deutsch");
   }
   {
     LanguageEnv french("fr_FR.UTF-8");  // no QorvRes.FRA: English
     platform::MessageModule module;
-    ASSERT_TRUE(module.LoadFromFolder(prefix.path()));
+    ASSERT_TRUE(module.LoadFromFolder(prefix.path().string()));
     EXPECT_EQ(module.Text(1), "English");
   }
   platform::MessageModule none;
-  EXPECT_FALSE(none.LoadFromFolder(prefix.path() + "/empty"));
+  EXPECT_FALSE(none.LoadFromFolder(prefix.path().string() + "/empty"));
   EXPECT_EQ(none.Text(1), "");
 }
 

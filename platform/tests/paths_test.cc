@@ -11,21 +11,21 @@ using platform_test::TempPrefix;
 
 TEST(PathsTest, DrivePathsMapUnderThePrefix) {
   TempPrefix prefix;
-  EXPECT_EQ(platform::LocalPath("C:\\temp\\My.aci"), prefix.path() + "/drive_c/temp/My.aci");
-  EXPECT_EQ(platform::LocalPath("d:/x/y"), prefix.path() + "/drive_d/x/y");
+  EXPECT_EQ(platform::LocalPath("C:\\temp\\My.aci"), prefix.path().string() + "/drive_c/temp/My.aci");
+  EXPECT_EQ(platform::LocalPath("d:/x/y"), prefix.path().string() + "/drive_d/x/y");
   EXPECT_EQ(platform::LocalPath("rel\\a\\b.txt"), "rel/a/b.txt");
-  EXPECT_EQ(platform::WindowsFolder(), prefix.path() + "/drive_c/Windows");
+  EXPECT_EQ(platform::WindowsFolder(), prefix.path().string() + "/drive_c/Windows");
 }
 
 TEST(PathsTest, ComponentsResolveWithoutRegardToCase) {
   TempPrefix prefix;
   ASSERT_TRUE(platform::CreateFolders("C:\\Program Files\\Quintaris"));
-  platform_test::WriteFile(prefix.path() + "/drive_c/Program Files/Quintaris/HrwServer.ini", "x");
+  platform_test::WriteFile(prefix.path().string() + "/drive_c/Program Files/Quintaris/HrwServer.ini", "x");
   EXPECT_EQ(platform::LocalPath("c:\\program files\\QUINTARIS\\hrwserver.ini"),
-            prefix.path() + "/drive_c/Program Files/Quintaris/HrwServer.ini");
+            prefix.path().string() + "/drive_c/Program Files/Quintaris/HrwServer.ini");
   // A missing component keeps the rest as written.
   EXPECT_EQ(platform::LocalPath("C:\\PROGRAM FILES\\New\\File.TXT"),
-            prefix.path() + "/drive_c/Program Files/New/File.TXT");
+            prefix.path().string() + "/drive_c/Program Files/New/File.TXT");
   EXPECT_TRUE(platform::PathExists("C:\\PROGRAM FILES\\quintaris\\HRWSERVER.INI"));
   EXPECT_TRUE(platform::IsFolder("c:/program files"));
 }
@@ -33,12 +33,12 @@ TEST(PathsTest, ComponentsResolveWithoutRegardToCase) {
 TEST(PathsTest, CreateFoldersAcceptsBothForms) {
   TempPrefix prefix;
   EXPECT_TRUE(platform::CreateFolders("C:\\a\\b\\c"));
-  EXPECT_TRUE(platform::CreateFolders(prefix.path() + "/plain/one/two"));
-  EXPECT_TRUE(platform::IsFolder(prefix.path() + "/drive_c/a/b/c"));
-  EXPECT_TRUE(platform::IsFolder(prefix.path() + "/plain/one/two"));
+  EXPECT_TRUE(platform::CreateFolders(prefix.path().string() + "/plain/one/two"));
+  EXPECT_TRUE(platform::IsFolder(prefix.path().string() + "/drive_c/a/b/c"));
+  EXPECT_TRUE(platform::IsFolder(prefix.path().string() + "/plain/one/two"));
   EXPECT_TRUE(platform::CreateFolders("C:\\a\\b\\c"));  // existing is fine
-  platform_test::WriteFile(prefix.path() + "/file", "x");
-  EXPECT_FALSE(platform::CreateFolders(prefix.path() + "/file/sub"));
+  platform_test::WriteFile(prefix.path().string() + "/file", "x");
+  EXPECT_FALSE(platform::CreateFolders(prefix.path().string() + "/file/sub"));
 }
 
 TEST(PathsTest, NamesAndFolders) {

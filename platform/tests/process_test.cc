@@ -30,12 +30,12 @@ TEST(ProcessTest, SplitsWindowsCommandLines) {
 
 TEST(ProcessTest, ExitCodeAndWorkingFolder) {
   platform_test::TempPrefix prefix;
-  pid_t pid = platform::StartProcess({"sh", "-c", "pwd > out.txt; exit 7"}, prefix.path());
+  pid_t pid = platform::StartProcess({"sh", "-c", "pwd > out.txt; exit 7"}, prefix.path().string());
   ASSERT_GT(pid, 0);
   int code = -1;
   EXPECT_EQ(platform::WaitProcess(pid, 10000, &code), WaitResult::kExited);
   EXPECT_EQ(code, 7);
-  std::ifstream in(prefix.path() + "/out.txt");
+  std::ifstream in(prefix.path().string() + "/out.txt");
   std::string folder;
   std::getline(in, folder);
   EXPECT_EQ(folder, prefix.path());
@@ -68,7 +68,7 @@ TEST(ProcessTest, MissingProgramGivesFileNotFound) {
 TEST(ProcessTest, DrivePathProgramsRun) {
   platform_test::TempPrefix prefix;
   ASSERT_TRUE(platform::CreateFolders("C:\\Tools"));
-  std::string script = prefix.path() + "/drive_c/Tools/Hello.sh";
+  std::string script = prefix.path().string() + "/drive_c/Tools/Hello.sh";
   platform_test::WriteFile(script, "#!/bin/sh\nexit 3\n");
   chmod(script.c_str(), 0755);
   pid_t pid = platform::StartProcess({"c:\\tools\\hello.sh"});
@@ -80,8 +80,8 @@ TEST(ProcessTest, DrivePathProgramsRun) {
 
 TEST(ProcessTest, DetachedProgramRunsOnItsOwn) {
   platform_test::TempPrefix prefix;
-  std::string marker = prefix.path() + "/marker";
-  ASSERT_TRUE(platform::StartDetached({"sh", "-c", "echo done > marker"}, prefix.path()));
+  std::string marker = prefix.path().string() + "/marker";
+  ASSERT_TRUE(platform::StartDetached({"sh", "-c", "echo done > marker"}, prefix.path().string()));
   for (int i = 0; i < 200 && !platform::PathExists(marker); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

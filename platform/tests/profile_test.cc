@@ -28,7 +28,7 @@ constexpr const char kIni[] =
 class ProfileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    file_ = prefix_.path() + "/HrwServer.ini";
+    file_ = prefix_.path().string() + "/HrwServer.ini";
     WriteFile(file_, kIni);
   }
   TempPrefix prefix_;
@@ -53,7 +53,7 @@ TEST_F(ProfileTest, ReadsWithWindowsRules) {
     EXPECT_EQ(platform::GetProfileString(file_, c.section, c.key, "dflt"), c.expected)
         << c.section << "/" << c.key;
   }
-  EXPECT_EQ(platform::GetProfileString(prefix_.path() + "/none.ini", "a", "b", "dflt"), "dflt");
+  EXPECT_EQ(platform::GetProfileString(prefix_.path().string() + "/none.ini", "a", "b", "dflt"), "dflt");
   EXPECT_EQ(platform::GetProfileInt(file_, "General", "Port", 0), 1900);
   EXPECT_EQ(platform::GetProfileInt(file_, "Paths", "Number", 0), -12);
   EXPECT_EQ(platform::GetProfileInt(file_, "Paths", "Text", 7), 7);
@@ -86,7 +86,7 @@ TEST_F(ProfileTest, WritingKeepsEveryOtherLine) {
 TEST_F(ProfileTest, WritingCreatesTheFileAndItsFolders) {
   std::string created = "C:\\Windows\\Sub Folder\\nqTrace.ini";
   ASSERT_TRUE(platform::WriteProfileString(created, "Trace", "On", "1"));
-  EXPECT_EQ(ReadFile(prefix_.path() + "/drive_c/Windows/Sub Folder/nqTrace.ini"),
+  EXPECT_EQ(ReadFile(prefix_.path().string() + "/drive_c/Windows/Sub Folder/nqTrace.ini"),
             "[Trace]\nOn=1\n");
   EXPECT_EQ(platform::GetProfileInt("c:\\windows\\sub folder\\NQTRACE.INI", "trace", "on", 0), 1);
   // Deleting from a file that does not exist creates nothing.

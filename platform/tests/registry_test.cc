@@ -106,8 +106,8 @@ TEST(RegistryTest, KeysAreCreatedAndDeleted) {
 TEST(RegistryTest, UsersHaveTheirOwnHives) {
   TempPrefix prefix;
   ASSERT_EQ(platform::RegSetString(RegRoot::kUsers, "bob\\Software\\X", "Name", "Bob"), 0);
-  EXPECT_EQ(platform::HivePath(RegRoot::kUsers, "bob"), prefix.path() + "/users/bob.reg");
-  std::string hive = ReadFile(prefix.path() + "/users/bob.reg");
+  EXPECT_EQ(platform::HivePath(RegRoot::kUsers, "bob"), prefix.path().string() + "/users/bob.reg");
+  std::string hive = ReadFile(prefix.path().string() + "/users/bob.reg");
   EXPECT_NE(hive.find("[HKEY_USERS\\bob\\Software\\X]"), std::string::npos);
   std::string text;
   EXPECT_EQ(platform::RegGetString(RegRoot::kUsers, "BOB\\software\\x", "name", text), 0);
@@ -209,8 +209,8 @@ TEST(RegistryTest, ImportsRegFiles) {
     utf16 += c;
     utf16 += '\0';
   }
-  WriteFile(prefix.path() + "/servers.reg", utf16);
-  ASSERT_EQ(platform::RegImportFile(prefix.path() + "/servers.reg"), 0);
+  WriteFile(prefix.path().string() + "/servers.reg", utf16);
+  ASSERT_EQ(platform::RegImportFile(prefix.path().string() + "/servers.reg"), 0);
 
   const char* servers = "Software\\Quintaris\\Calvara Pelloric Admin Gui\\Servers";
   std::string value;
@@ -236,7 +236,7 @@ TEST(RegistryTest, ImportsRegFiles) {
   ASSERT_EQ(platform::RegSetString(RegRoot::kCurrentUser, servers, "SERVER2", "1901"), 0);
   EXPECT_NE(ReadFile(platform::HivePath(RegRoot::kCurrentUser)).find("\"Binary\"=hex:01,02,03"),
             std::string::npos);
-  EXPECT_EQ(platform::RegImportFile(prefix.path() + "/missing.reg"), 2);
+  EXPECT_EQ(platform::RegImportFile(prefix.path().string() + "/missing.reg"), 2);
 }
 
 // A writer killed between writing its side file and the rename leaves the file under
@@ -257,7 +257,7 @@ TEST(RegistryTest, DamagedHiveIsReadWhereItParses) {
   const char kDamaged[] =
       "garbage\0\xff\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Ok]\n\"v\"=dword:00000001\n"
       "\"w\"=hex(2):4\n[[[\n]\n\"x\"";
-  WriteFile(prefix.path() + "/system.reg", std::string(kDamaged, sizeof kDamaged - 1));
+  WriteFile(prefix.path().string() + "/system.reg", std::string(kDamaged, sizeof kDamaged - 1));
   uint32_t number = 0;
   EXPECT_EQ(platform::RegGetDword(RegRoot::kLocalMachine, "SOFTWARE\\Ok", "v", number), 0);
   EXPECT_EQ(number, 1u);
@@ -270,7 +270,7 @@ TEST(RegistryTest, StringWithANulEndsThereAndStaysSoOnRewrite) {
   const char kHive[] =
       "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\N]\n"
       "\"s\"=\"ab\0cd\"\n";
-  WriteFile(prefix.path() + "/system.reg", std::string(kHive, sizeof kHive - 1));
+  WriteFile(prefix.path().string() + "/system.reg", std::string(kHive, sizeof kHive - 1));
   std::string text;
   ASSERT_EQ(platform::RegGetString(RegRoot::kLocalMachine, "SOFTWARE\\N", "s", text), 0);
   EXPECT_EQ(text, "ab");
@@ -309,14 +309,14 @@ TEST(RegistryTest, StandardFilesKeepTheirMeaningThroughARewrite) {
   };
   for (const Case& c : kCases) {
     TempPrefix prefix;
-    WriteFile(prefix.path() + "/system.reg",
+    WriteFile(prefix.path().string() + "/system.reg",
               "Windows Registry Editor Version 5.00\n\n" + c.section + "\n" + c.valueLine + "\n\n");
     for (int rewrite = 0; rewrite < 2; ++rewrite) {
       std::string text;
       ASSERT_EQ(platform::RegGetString(RegRoot::kLocalMachine, c.key, c.name, text), 0) << c.label;
       EXPECT_EQ(text, c.read) << c.label;
       ASSERT_EQ(platform::RegSetDword(RegRoot::kLocalMachine, "SOFTWARE\\Other", "n", 1), 0);
-      std::string hive = ReadFile(prefix.path() + "/system.reg");
+      std::string hive = ReadFile(prefix.path().string() + "/system.reg");
       EXPECT_NE(hive.find("\n" + c.writtenSection + "\n" + c.writtenValue + "\n"),
                 std::string::npos)
           << c.label << "\n"
@@ -346,11 +346,11 @@ TEST(RegistryTest, ImportedFileInTheSystemCodePageIsConverted) {
   ScopedLocale western("de_DE.UTF-8");  // code page 1252
   // What the command-line discovery writes for a server name from an 8-bit list.
   WriteFile(
-      prefix.path() + "/servers.reg",
+      prefix.path().string() + "/servers.reg",
       "Windows Registry Editor Version 5.00\n\n"
       "[HKEY_CURRENT_USER\\Software\\Quintaris\\Calvara Pelloric Admin Gui\\Servers\\Server1]\n"
       "\"Server\"=\"K\xF6ln \x80\"\n\n");
-  ASSERT_EQ(platform::RegImportFile(prefix.path() + "/servers.reg"), 0);
+  ASSERT_EQ(platform::RegImportFile(prefix.path().string() + "/servers.reg"), 0);
   std::string name;
   ASSERT_EQ(
       platform::RegGetString(RegRoot::kCurrentUser,

@@ -17,14 +17,17 @@ using platform_test::WriteFile;
 
 TEST(SideFileTest, ANameAnEarlierProcessLeftIsPassedOver) {
   TempPrefix prefix;
-  std::string target = prefix.path() + "/data.txt";
+  // A folder of the file's own: the prefix holds the temporary folder too.
+  std::filesystem::path folder = prefix.path() / "files";
+  std::filesystem::create_directories(folder);
+  std::string target = (folder / "data.txt").string();
   PlantNextSideNames(target, "writing", 3);
   std::string error;
   ASSERT_TRUE(platform::WriteFileInPlace(target, "new", false, error)) << error;
   EXPECT_EQ(ReadFile(target), "new");
   // The pieces left over are not this writer's to remove.
   size_t files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(prefix.path())) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     (void)entry;
     ++files;
   }
@@ -33,14 +36,16 @@ TEST(SideFileTest, ANameAnEarlierProcessLeftIsPassedOver) {
 
 TEST(SideFileTest, WithoutReplaceAnExistingFileIsKept) {
   TempPrefix prefix;
-  std::string target = prefix.path() + "/data.txt";
+  std::filesystem::path folder = prefix.path() / "files";
+  std::filesystem::create_directories(folder);
+  std::string target = (folder / "data.txt").string();
   WriteFile(target, "old");
   std::string error;
   EXPECT_FALSE(platform::WriteFileInPlace(target, "new", false, error));
   EXPECT_EQ(error, "the file already exists");
   EXPECT_EQ(ReadFile(target), "old");
   // No side file is left behind by the refused write.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(prefix.path()),
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
                           std::filesystem::directory_iterator()),
             1);
   EXPECT_TRUE(platform::WriteFileInPlace(target, "new", true, error)) << error;
@@ -50,12 +55,12 @@ TEST(SideFileTest, WithoutReplaceAnExistingFileIsKept) {
 TEST(SideFileTest, CreatedWithTheModeAsked) {
   TempPrefix prefix;
   std::string side;
-  platform::UniqueFd file = platform::CreateSideFile(prefix.path() + "/x", "tmp", side, 0600);
+  platform::UniqueFd file = platform::CreateSideFile(prefix.path().string() + "/x", "tmp", side, 0600);
   ASSERT_TRUE(file.ok());
   struct stat info {};
   ASSERT_EQ(fstat(file.get(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
-  EXPECT_EQ(side.rfind(prefix.path() + "/x.tmp-", 0), 0u);
+  EXPECT_EQ(side.rfind(prefix.path().string() + "/x.tmp-", 0), 0u);
 }
 
 }  // namespace

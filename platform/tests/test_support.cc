@@ -11,20 +11,6 @@
 
 namespace platform_test {
 
-TempPrefix::TempPrefix() {
-  const char* tmp = getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qorv_platform_XXXXXX";
-  char* made = mkdtemp(pattern.data());
-  path_ = made ? made : "";
-  setenv("QORV_PREFIX", path_.c_str(), 1);
-}
-
-TempPrefix::~TempPrefix() {
-  std::error_code ec;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  unsetenv("QORV_PREFIX");
-}
-
 ScopedLocale::ScopedLocale(const char* locale) {
   const char* old = getenv("LC_ALL");
   hadValue_ = old != nullptr;

@@ -1,23 +1,14 @@
-// Helpers for the platform tests: a per-test temp folder used as QORV_PREFIX.
+// Helpers for the platform tests: locale, UTF-8 check, files and planted side names.
 #pragma once
 
 #include <string>
 
+#include "tests/support/temp_prefix.h"
+
 namespace platform_test {
 
-// Creates a fresh folder under $TMPDIR (or /tmp), sets QORV_PREFIX to it, and removes
-// it again on destruction.
-class TempPrefix {
- public:
-  TempPrefix();
-  ~TempPrefix();
-  TempPrefix(const TempPrefix&) = delete;
-  TempPrefix& operator=(const TempPrefix&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+// The per-test prefix folder every component's tests use.
+using qorv::testing::TempPrefix;
 
 // Sets LC_ALL (and so the system code page) for the object's lifetime, then restores
 // what was there.

@@ -41,30 +41,13 @@ std::string BuildFile(const std::string& relative) {
   return folder + "/" + relative;
 }
 
-namespace {
-
-// The temporary folder the test program was started with (each test points TMPDIR
-// into its own world).
-const std::string& OriginalTemp() {
-  static const std::string folder = [] {
-    const char* env = getenv("TMPDIR");
-    return std::string(env && *env ? env : "/tmp");
-  }();
-  return folder;
-}
-
-}  // namespace
-
 void SetupWorld::SetUp() {
-  std::string pattern = OriginalTemp() + "/qorv_setup_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  prefix = pattern;
+  world_.emplace("qorv_setup");
+  ASSERT_TRUE(world_->ok());
+  prefix = world_->path().string();
   temp = prefix + "/tmp/";
   installerFolder = prefix + "/installer_image";
-  fs::create_directories(temp);
   fs::create_directories(installerFolder);
-  setenv("QORV_PREFIX", prefix.c_str(), 1);
-  setenv("TMPDIR", temp.c_str(), 1);
   locale_ = std::make_unique<platform_test::ScopedLocale>("en_US.UTF-8");
   unsetenv("QORV_WINDOWS_VERSION");
   unsetenv("QORV_INSTALLER_EXIT");
@@ -75,10 +58,7 @@ void SetupWorld::SetUp() {
 }
 
 void SetupWorld::TearDown() {
-  std::error_code error;
-  fs::remove_all(prefix, error);
-  unsetenv("QORV_PREFIX");
-  setenv("TMPDIR", OriginalTemp().c_str(), 1);
+  world_.reset();
   locale_.reset();
   unsetenv("QORV_WINDOWS_VERSION");
 }

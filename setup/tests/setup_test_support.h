@@ -4,12 +4,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/tests/test_support.h"
+#include "tests/support/temp_prefix.h"
 
 namespace setup_test {
 
@@ -31,6 +33,7 @@ class SetupWorld : public ::testing::Test {
   std::vector<std::string> Broadcasts();
 
  private:
+  std::optional<qorv::testing::TempPrefix> world_;
   std::unique_ptr<platform_test::ScopedLocale> locale_;
 };
 

@@ -26,7 +26,6 @@
 
 namespace {
 
-using qorv::server::testing::TempDir;
 using qorv::server::testing::TestClient;
 using qorv::server::testing::TestServer;
 
@@ -159,8 +158,8 @@ std::string IntegrityCheck(const std::string& data) {
 }
 
 TEST(ServerKilled, DuringABurstOfChanges) {
-  TempDir temp;
-  std::string data = temp.path() + "/data";
+  qorv::testing::TempPrefix temp("qorv_server");
+  std::string data = temp.path().string() + "/data";
   Child add = StartServer({"--data", data, "--add-admin", "admin", "secret"});
   ASSERT_EQ(WaitExit(add), 0);
 

@@ -328,7 +328,7 @@ class StoreOpenFault : public ::testing::TestWithParam<Fault> {};
 
 TEST_P(StoreOpenFault, ReopensCleanAfterAFailedCreation) {
   InstallFaults();
-  qorv::server::testing::TempDir temp;
+  qorv::testing::TempPrefix temp("qorv_server");
   // Creation makes thousands of allocations, each tried with two opens: every point up
   // to 100, then every 13th (QORV_FAULT_STRIDE=1 tries them all, in about 7 minutes).
   const char* strideText = std::getenv("QORV_FAULT_STRIDE");
@@ -336,7 +336,7 @@ TEST_P(StoreOpenFault, ReopensCleanAfterAFailedCreation) {
       strideText != nullptr && std::atol(strideText) > 0 ? std::atol(strideText) : 13;
   for (long n = 1; n < 100000; n += n < 100 ? 1 : stride) {
     SCOPED_TRACE("fault at operation " + std::to_string(n));
-    std::string path = temp.path() + "/open" + std::to_string(n) + ".db";
+    std::string path = temp.path().string() + "/open" + std::to_string(n) + ".db";
     std::string error;
     g_kind = GetParam();
     g_hit = false;

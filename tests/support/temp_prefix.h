@@ -15,7 +15,7 @@ class TempPrefix {
  public:
   // Makes "<system temp folder>/<tag>_XXXXXX" with its "tmp" folder and points the
   // environment at them; ok() is false when the folder cannot be made.
-  explicit TempPrefix(const std::string& tag) {
+  explicit TempPrefix(const std::string& tag = "qorv_test") {
     // Taken once: TMPDIR points into a test's own folder afterwards.
     static const std::filesystem::path base = std::filesystem::temp_directory_path();
     std::string pattern = (base / (tag + "_XXXXXX")).string();
@@ -25,7 +25,9 @@ class TempPrefix {
     setenv("QORV_PREFIX", path_.c_str(), 1);
     setenv("TMPDIR", (path_ / "tmp").c_str(), 1);
   }
-  // Removes the folder and everything in it.
+  // Removes the folder and everything in it. The environment keeps pointing at it:
+  // changing it again here could race a thread the test left reading it, and the
+  // next test points it at its own folder.
   ~TempPrefix() {
     std::error_code ignored;
     if (!path_.empty()) std::filesystem::remove_all(path_, ignored);

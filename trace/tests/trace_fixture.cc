@@ -10,13 +10,13 @@
 namespace nqtrace_test {
 
 void TraceTest::SetUp() {
-  char folder[] = "/tmp/nqtrace_test.XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  root_ = folder;
+  folder_.emplace("nqtrace_test");
+  ASSERT_TRUE(folder_->ok());
+  root_ = folder_->path();
+  // The prefix is a folder of its own beside the temporary folder ("tmp") and the
+  // test's own files, so a test sees everything tracing wrote there and nothing else.
   std::filesystem::create_directories(Prefix());
-  std::filesystem::create_directories(Temp());
   setenv("QORV_PREFIX", Prefix().c_str(), 1);
-  setenv("TMPDIR", Temp().c_str(), 1);
   setenv("QORV_DEBUG_OUTPUT", DebugFile().c_str(), 1);
   // Back to the state of a freshly loaded library.
   ApplyIni({"maxfilesize=1024", "trace=0"});
@@ -26,8 +26,7 @@ void TraceTest::SetUp() {
 void TraceTest::TearDown() {
   nqtSetTrace(0);
   unsetenv("QORV_DEBUG_OUTPUT");
-  std::error_code ignored;
-  std::filesystem::remove_all(root_, ignored);
+  folder_.reset();
 }
 
 std::string TraceTest::WriteIni(const std::string& name, const std::vector<std::string>& lines) {

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/support/temp_prefix.h"
 
 namespace nqtrace_test {
 
@@ -30,6 +33,7 @@ class TraceTest : public ::testing::Test {
   void ApplyIni(const std::vector<std::string>& lines);
 
  private:
+  std::optional<qorv::testing::TempPrefix> folder_;
   std::filesystem::path root_;
 };
 

@@ -67,8 +67,8 @@ std::string Line(Child& child) {
 }
 
 TEST(ServerProgram, AddAdminRegisterServeAndStop) {
-  TempDir temp;
-  std::string data = temp.path() + "/data";
+  qorv::testing::TempPrefix temp("qorv_server");
+  std::string data = temp.path().string() + "/data";
   Child add = Start({"--data", data, "--add-admin", "root", "wrong"});
   EXPECT_EQ(Line(add), "Administrator root set\n");
   ASSERT_EQ(Wait(add), 0);
@@ -102,8 +102,8 @@ TEST(ServerProgram, AddAdminRegisterServeAndStop) {
 }
 
 TEST(ServerProgram, AcknowledgedChangesSurviveAKill) {
-  TempDir temp;
-  std::string data = temp.path() + "/data";
+  qorv::testing::TempPrefix temp("qorv_server");
+  std::string data = temp.path().string() + "/data";
   Child add = Start({"--data", data, "--add-admin", "admin", "secret"});
   ASSERT_EQ(Wait(add), 0);
   Child server = Start({"--data", data, "--port", "0", "--bind", "127.0.0.1"});
@@ -128,17 +128,17 @@ TEST(ServerProgram, AcknowledgedChangesSurviveAKill) {
 }
 
 TEST(ServerProgram, BadCommandLinesExitWithUsage) {
-  TempDir temp;
+  qorv::testing::TempPrefix temp("qorv_server");
   const std::vector<std::vector<std::string>> kBad = {
       {},
       {"--data"},
-      {"--data", temp.path(), "--port", "70000"},
-      {"--data", temp.path(), "--port", "x"},
-      {"--data", temp.path(), "--add-admin", "only-name"},
-      {"--data", temp.path(), "--what"},
-      {"--data", temp.path(), "--workers", "0"},
-      {"--data", temp.path(), "--max-connections", "many"},
-      {"--data", temp.path(), "--idle-limit"},
+      {"--data", temp.path().string(), "--port", "70000"},
+      {"--data", temp.path().string(), "--port", "x"},
+      {"--data", temp.path().string(), "--add-admin", "only-name"},
+      {"--data", temp.path().string(), "--what"},
+      {"--data", temp.path().string(), "--workers", "0"},
+      {"--data", temp.path().string(), "--max-connections", "many"},
+      {"--data", temp.path().string(), "--idle-limit"},
   };
   for (const auto& args : kBad) {
     Child child = Start(args);

@@ -20,24 +20,9 @@
 
 namespace qorv::server::testing {
 
-TempDir::TempDir() {
-  // The first temp folder of the process decides where all of them go: TMPDIR is
-  // pointed into each new folder below.
-  static const std::string base = std::filesystem::temp_directory_path().string();
-  std::string pattern = base + "/qorv_server_XXXXXX";
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-  setenv("QORV_PREFIX", path_.c_str(), 1);
-  setenv("TMPDIR", path_.c_str(), 1);
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
 TestServer::TestServer(ServerOptions options) : options_(std::move(options)) {
-  options_.data_dir = temp_.path() + "/data";
+  if (!temp_.ok()) throw std::runtime_error("Cannot make the test's folder");
+  options_.data_dir = (temp_.path() / "data").string();
   options_.port = 0;
   options_.bind_address = "127.0.0.1";
   Restart();

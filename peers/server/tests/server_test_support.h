@@ -9,19 +9,9 @@
 #include <vector>
 
 #include "peers/server/server.h"
+#include "tests/support/temp_prefix.h"
 
 namespace qorv::server::testing {
-
-// A fresh temp folder, removed at destruction. Sets QORV_PREFIX and TMPDIR to it.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // Data folder <temp>/data with administrator "admin" / "secret".
 class TestServer {
@@ -36,7 +26,7 @@ class TestServer {
   ServerOptions& options() { return options_; }
 
  private:
-  TempDir temp_;
+  qorv::testing::TempPrefix temp_{"qorv_server"};
   ServerOptions options_;
   std::unique_ptr<Server> server_;
 };

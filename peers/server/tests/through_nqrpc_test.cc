@@ -77,8 +77,8 @@ TEST(ThroughNqrpc, FileTransferBothWays) {
   ConnectDescr* cd = nqrConnect("127.0.0.1", server.port());
   ASSERT_NE(cd, nullptr);
   ASSERT_NE(nqrLogin(cd, "admin", "secret"), 0);
-  TempDir local;
-  std::string source = local.path() + "/clients.txt";
+  qorv::testing::TempPrefix local("qorv_server");
+  std::string source = local.path().string() + "/clients.txt";
   std::string content(200000, 'q');
   std::ofstream(source, std::ios::binary) << content;
   EXPECT_EQ(nqrSendFile(cd, 8, source.c_str(), "clients.txt", 0, 0, 1), 1) << nqrGetLastErrorC(cd);
@@ -87,7 +87,7 @@ TEST(ThroughNqrpc, FileTransferBothWays) {
       nqrGetFileFromServer(cd, "clients.txt", nullptr, "back.txt", local.path().c_str(), out_path),
       1)
       << nqrGetLastErrorC(cd);
-  std::ifstream back(local.path() + "/back.txt", std::ios::binary);
+  std::ifstream back(local.path().string() + "/back.txt", std::ios::binary);
   std::stringstream text;
   text << back.rdbuf();
   EXPECT_EQ(text.str(), content);
