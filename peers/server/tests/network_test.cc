@@ -57,7 +57,7 @@ size_t ResidentBytes() {
 class LimitedServer {
  public:
   LimitedServer(int resource, rlim_t limit, ServerOptions options = {}) {
-    options.data_dir = temp_.path() + "/data";
+    options.data_dir = (temp_.path() / "data").string();
     options.port = 0;
     options.bind_address = "127.0.0.1";
     int fds[2];
@@ -98,7 +98,7 @@ class LimitedServer {
   }
 
  private:
-  TempDir temp_;
+  qorv::testing::TempPrefix temp_{"qorv_server"};
   pid_t pid_ = -1;
   int port_ = 0;
 };
