@@ -49,6 +49,8 @@ struct ConnectDescr {
   std::mutex notifierSocketLock;  // shutdown by a stopper vs close by the notifier thread
   std::atomic<int32_t> lastNotifierError{0};
   std::atomic<bool> invalidSocketTold{false};  // the sink has heard "InvalidSocket"
+  // The notifier ended while a call was under way and left the descriptor to it.
+  std::atomic<bool> notifierLeftItToCall{false};
   int32_t serverCodePage = -1;
   int32_t responderThreadId = 0;
   int32_t reserved2 = 0;

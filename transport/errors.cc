@@ -79,6 +79,9 @@ int HandleSocketFailure(const NqrpcException& failure) {
   std::string text = SystemText(failure.code);
   NQR_TRACE("nqRPC:nqrException:: %s: %d CD %d", text.c_str(), failure.code, NQR_CD(failure.cd));
   ConnectDescr* cd = failure.cd;
+  // The notifier thread may be ending with the same connection and destroy `cd`:
+  // under this lock `cd` is either still listed and stays so, or gone.
+  std::unique_lock<std::recursive_mutex> ending(DescriptorEndLock());
   bool valid = IsValid(cd);
   if (valid) SetError(cd, kMsgSocketFailure, text.c_str());
   bool connectionLevel = (failure.code >= 10004 && failure.code <= 11004) || failure.code == 2;
@@ -89,8 +92,10 @@ int HandleSocketFailure(const NqrpcException& failure) {
   if (valid) {
     EnableNotifier(cd, true);
     TellInvalidSocket(cd);
-    nqrTerminateNotifier(cd);  // its thread may destroy cd from here on
+    nqrTerminateNotifier(cd);  // its thread may destroy cd once the lock is let go
+    if (cd->notifierLeftItToCall.load()) nqrServerQueueDel(cd);
   }
+  ending.unlock();
   throw NqrConnectionLost();
 }
 

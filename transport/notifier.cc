@@ -219,6 +219,7 @@ void NotifierThread(ConnectDescr* cd, std::shared_ptr<std::atomic<bool>> started
   std::vector<char> buffer(kFirstBufferSize);
   std::string batch;
   std::string unfinished;  // the start of a line whose line feed has not come yet
+  std::unique_lock<std::recursive_mutex> ending(DescriptorEndLock(), std::defer_lock);
   try {
     while (!stopped) {
       ReceiveBatch(cd, fd, buffer, batch);
@@ -231,6 +232,7 @@ void NotifierThread(ConnectDescr* cd, std::shared_ptr<std::atomic<bool>> started
       }
     }
   } catch (const ReceiveFailed&) {
+    ending.lock();
     // A stopper shuts the socket down under this lock after its own writes to `cd`
     // (the error text, the sink's "InvalidSocket"): taking it orders ours after them.
     { std::lock_guard lock(cd->notifierSocketLock); }
@@ -244,6 +246,10 @@ void NotifierThread(ConnectDescr* cd, std::shared_ptr<std::atomic<bool>> started
       SetError(cd, 0);
     }
   }
+  if (!ending.owns_lock()) ending.lock();
+  // A call under way (it pauses the notifier) still reads and writes `cd`: it is
+  // woken by the end of the request connection and removes the descriptor itself.
+  const bool callUnderWay = cd->notifierState.load() == NotifierState::kPaused;
   cd->notifierThread = false;
   cd->notifierState = NotifierState::kStopped;
   cd->notifierConnected = 0;
@@ -255,11 +261,21 @@ void NotifierThread(ConnectDescr* cd, std::shared_ptr<std::atomic<bool>> started
     std::lock_guard lock(cd->notifierSocketLock);
     ::close(cd->notifierSocket.exchange(kNoSocket));
   }
-  nqrServerQueueDel(cd);
+  if (callUnderWay) {
+    cd->notifierLeftItToCall = true;
+    ::shutdown(cd->requestSocket, SHUT_RDWR);
+  } else {
+    nqrServerQueueDel(cd);
+  }
   NQR_TRACE("nqRPC:nqrAdminClientNotifier: Exiting");
 }
 
 }  // namespace
+
+std::recursive_mutex& DescriptorEndLock() {
+  static auto* lock = new std::recursive_mutex;  // never destroyed: detached threads use it
+  return *lock;
+}
 
 void TellInvalidSocket(ConnectDescr* cd) {
   INotificationSink* sink = cd->sink;

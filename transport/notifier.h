@@ -1,6 +1,8 @@
 // The event notifier's internal operations used by the remote call.
 #pragma once
 
+#include <mutex>
+
 #include "transport/descriptor.h"
 
 namespace nqrpc {
@@ -13,6 +15,12 @@ void EnableNotifier(ConnectDescr* cd, bool resume);
 // notifier was started: a call that sees the connection break and the notifier
 // thread that ends with it must not both say so.
 void TellInvalidSocket(ConnectDescr* cd);
+
+// Held by a notifier thread from the moment its connection ends until it has
+// destroyed its descriptor, and by a call that fails on the connection while it
+// checks the descriptor and writes to it: the two meet when the server drops both
+// connections at once. Recursive, because a sink told "InvalidSocket" may make calls.
+std::recursive_mutex& DescriptorEndLock();
 
 // Holds the notifier around a remote call: paused while it lives.
 class NotifierPause {
