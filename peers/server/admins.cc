@@ -12,6 +12,7 @@ namespace {
 
 constexpr uint32_t kIterations = 20000;
 constexpr size_t kHashSize = 32;
+constexpr char kDummySalt[] = "unknown-admin-00";
 
 std::string RandomSalt() {
   std::string salt(16, '\0');
@@ -58,14 +59,24 @@ bool SetAdmin(Store& store, std::string_view name, std::string_view password, st
 bool CheckAdmin(Store& store, std::string_view name, std::string_view password) {
   std::string salt, hash;
   int64_t iterations = 0;
+  bool known = false;
   {
     Transaction tx(store);
     Statement query = tx.Prepare("SELECT salt, hash, iterations FROM admins WHERE name = ?");
     query.Bind(name);
-    if (!query.Step()) return false;
-    salt = query.Text(0);
-    hash = query.Text(1);
-    iterations = query.Int(2);
+    known = query.Step();
+    if (known) {
+      salt = query.Text(0);
+      hash = query.Text(1);
+      iterations = query.Int(2);
+    }
+  }
+  // An unknown name costs the same hash as a known one, against a fixed record, so
+  // the time of a refusal does not tell which administrator names exist.
+  if (!known) {
+    salt = kDummySalt;
+    hash = std::string(kHashSize, '\0');
+    iterations = kIterations;
   }
   // Hashing outside the transaction: logins must not hold up the store.
   std::string computed =
@@ -74,7 +85,7 @@ bool CheckAdmin(Store& store, std::string_view name, std::string_view password) 
   for (size_t i = 0; i < hash.size() && i < computed.size(); ++i) {
     difference |= static_cast<unsigned char>(computed[i] ^ hash[i]);
   }
-  return difference == 0 && !hash.empty();
+  return known && difference == 0 && !hash.empty();
 }
 
 }  // namespace qorv::server

@@ -25,7 +25,8 @@ class Session;
 enum class Access {
   kAnyone,              // before login too (the version query, the login itself)
   kLoggedIn,            // after a successful login (nearly everything)
-  kLoopbackOrLoggedIn,  // logged in, or from a loopback peer without login
+  kLoopbackOrLoggedIn,  // logged in, or without login from a loopback peer whose socket
+                        // belongs to the server's own OS user or root
 };
 
 using Handler = Reply (*)(Session& session, const Args& args);

@@ -11,6 +11,7 @@ constexpr char kUsage[] =
     "usage: QorvServer --data DIR [--port N] [--bind ADDR] [--register] [--server-version V]\n"
     "                  [--max-connections N] [--workers N] [--idle-limit SECONDS]\n"
     "                  [--max-request BYTES] [--notify-legacy]\n"
+    "                  [--log-max-entries N] [--log-max-days N]\n"
     "       QorvServer --data DIR --add-admin NAME PASSWORD [--restricted]\n"
     "       QorvServer --help";
 
@@ -19,12 +20,15 @@ struct NumberOption {
   const char* name;
   const char* value;  // how the help names it
   long long high;
+  long long low = 1;
 };
 constexpr NumberOption kNumberOptions[] = {
     {"--max-connections", "N", 1000000},
     {"--workers", "N", 256},
     {"--idle-limit", "SECONDS", 7 * 24 * 3600},
     {"--max-request", "BYTES", static_cast<long long>(codec::kMaxFrameBody)},
+    {"--log-max-entries", "N", 1000000000, 0},
+    {"--log-max-days", "N", 100000, 0},
 };
 
 const NumberOption* FindNumberOption(const std::string& arg) {
@@ -40,6 +44,8 @@ void SetNumberOption(const std::string& name, long long value, ServerOptions& ou
   if (name == "--workers") out.workers = static_cast<size_t>(value);
   if (name == "--idle-limit") out.idle_limit_ms = static_cast<int>(value * 1000);
   if (name == "--max-request") out.max_request_body = static_cast<size_t>(value);
+  if (name == "--log-max-entries") out.log_max_entries = value;
+  if (name == "--log-max-days") out.log_max_days = static_cast<int>(value);
 }
 
 // What a value-taking option is missing, named as the help text names its values.
@@ -97,6 +103,10 @@ std::string HelpText() {
          "  --notify-legacy       also admit notification connections that bring no token\n"
          "                        (older clients): from the asking address, once per\n"
          "                        request, within 10 s\n"
+         "  --log-max-entries N   message-log entries kept; the oldest are dropped first\n"
+         "                        (default 100000; 0: no limit)\n"
+         "  --log-max-days N      message-log entries older than N days are dropped\n"
+         "                        (default 365; 0: no limit)\n"
          "  -h, --help            this text\n"
          "\n"
          "Besides the request port the server listens on a second, ephemeral port of the\n"
@@ -147,9 +157,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
       char* end = nullptr;
       errno = 0;
       long long value = std::strtoll(text.c_str(), &end, 10);
-      if (text.empty() || *end != '\0' || errno == ERANGE || value < 1 || value > number->high) {
-        return Refuse("bad value for " + arg + ": " + text + " (1 to " +
-                          std::to_string(number->high) + ")",
+      if (text.empty() || *end != '\0' || errno == ERANGE || value < number->low ||
+          value > number->high) {
+        return Refuse("bad value for " + arg + ": " + text + " (" + std::to_string(number->low) +
+                          " to " + std::to_string(number->high) + ")",
                       error);
       }
       SetNumberOption(arg, value, out.server);

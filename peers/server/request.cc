@@ -9,6 +9,7 @@
 #include "peers/server/functions/restricted_admins.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
+#include "peers/server/socket_owner.h"
 #include "peers/server/store.h"
 
 namespace qorv::server {
@@ -67,7 +68,11 @@ Reply HandleRequest(Session& session, std::string_view body) {
       if (!session.logged_in()) return Fail("Not logged in");
       break;
     case Access::kLoopbackOrLoggedIn:
-      if (!session.logged_in() && !session.peer_is_loopback()) return Fail("Not logged in");
+      // Without a login only the server's own OS user (or root) on this computer.
+      if (!session.logged_in() &&
+          !(session.peer_is_loopback() && PeerIsServerUserOrRoot(session.connection().fd()))) {
+        return Fail("Not logged in (without a login only the server's own OS user may do this)");
+      }
       break;
   }
   if (std::string refusal = RestrictedRefusal(session, name); !refusal.empty()) {

@@ -11,6 +11,7 @@
 #include "peers/server/activities.h"
 #include "peers/server/served_connection.h"
 #include "transport/codec/frame.h"
+#include "peers/server/message_log.h"
 
 namespace qorv::server {
 namespace {
@@ -73,6 +74,13 @@ std::unique_ptr<Server> Server::Create(const ServerOptions& options, std::string
   // Only now that the port is this server's: a second server that failed to start
   // must not end the first one's activities.
   EndInterruptedActivities(*server->store_);
+  try {
+    SetMessageLogRetention(*server->store_,
+                           MessageLogRetention{options.log_max_entries, options.log_max_days});
+  } catch (const StoreError& e) {
+    error = std::string("cannot prune the message log: ") + e.what();
+    return nullptr;
+  }
   Notifier::Options notify;
   notify.bind_address = options.bind_address;
   notify.legacy = options.notify_legacy;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "transport/codec/frame.h"
@@ -26,6 +27,8 @@ struct ServerOptions {
   bool notify_legacy = false;     // admit tokenless notification connections (see notifier.h)
   int notify_grant_ms = 10000;    // how long a notification grant stays usable
   int code_page = 1252;                                // what "nqsGetServerCodepage" answers
+  int64_t log_max_entries = 100000;  // message-log entries kept (0: no limit)
+  int log_max_days = 365;            // oldest message-log entry kept, in days (0: no limit)
 };
 
 }  // namespace qorv::server

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "peers/server/slots.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -113,6 +115,13 @@ class Store {
 
   const std::string& path() const { return path_; }
 
+  // State kept with the store by the families that write it (the message log's
+  // retention), default-constructed on first use.
+  template <typename T>
+  T& Slot() {
+    return slots_.Get<T>();
+  }
+
  private:
   friend class Transaction;
   Store() = default;
@@ -121,6 +130,7 @@ class Store {
   std::mutex mutex_;  // guards db_ use: one transaction at a time
   std::string path_;
   std::function<void(const std::string&)> sink_;
+  Slots slots_;
 };
 
 // One schema step of a family ("core", "settings", "client"...): `sql` runs once, in

@@ -1,10 +1,13 @@
 // The connection's own calls: version exchange, login, code page, remote trace
 // switch and the notification port.
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "peers/server/admins.h"
 #include "peers/server/dispatch.h"
 #include "peers/server/functions/restricted_admins.h"
+#include "peers/server/login_throttle.h"
 #include "peers/server/message_log.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
@@ -23,6 +26,13 @@ struct LoginAttempts {
   int refused = 0;
 };
 
+// A refused login; the connection ends at the third.
+Reply RefusedLogin(Session& session, std::string_view text) {
+  Reply reply = Fail(text);
+  reply.close = ++session.Slot<LoginAttempts>().refused >= kMaxRefusedLogins;
+  return reply;
+}
+
 }  // namespace
 
 QORV_SERVER_FUNCTION("nqrGetServerVersion", kAnyone) {
@@ -39,20 +49,29 @@ QORV_SERVER_FUNCTION("nqrLogin", kAnyone) {
   int length = args.Int(1);
   if (user.empty()) return Fail("No user name given");
   if (length <= 0 || length > kMaxPasswordHex) return Fail("Bad password length");
+  LoginThrottle& throttle = session.server().Slot<LoginThrottle>();
+  // Too early after refusals: refused before the password is even asked for.
+  if (std::chrono::milliseconds wait = throttle.Wait(session.peer_address(), user);
+      wait.count() > 0) {
+    return RefusedLogin(session, ThrottledLoginText(wait));
+  }
   if (!session.SendFrame("1")) return Reply::Close();
   std::string hex;
   if (!session.connection().ReadRaw(static_cast<size_t>(length), hex)) return Reply::Close();
   std::string password;
   bool ok = codec::UnscrambleHex(hex, password) && CheckAdmin(session.store(), user, password);
   if (!ok) {
-    Transaction tx(session.store());
-    AppendMessage(tx, MessageType::kWarning, "login " + session.peer_address(),
-                  "Login refused for " + user);
-    tx.Commit();
-    Reply reply = Fail("Invalid user name or password");
-    reply.close = ++session.Slot<LoginAttempts>().refused >= kMaxRefusedLogins;
-    return reply;
+    std::vector<std::string> lines = throttle.Refused(session.peer_address(), user);
+    if (!lines.empty()) {
+      Transaction tx(session.store());
+      for (const std::string& line : lines) {
+        AppendMessage(tx, MessageType::kWarning, "login " + session.peer_address(), line);
+      }
+      tx.Commit();
+    }
+    return RefusedLogin(session, "Invalid user name or password");
   }
+  throttle.Succeeded(session.peer_address(), user);
   session.SetLoggedIn(user);
   bool restricted = IsAdminRestricted(session.store(), user);
   MarkRestrictedSession(session, restricted);
