@@ -37,7 +37,9 @@ LoginThrottle::LoginThrottle(ThrottlePolicy policy, Clock clock)
     : policy_(policy), clock_(std::move(clock)) {}
 
 bool LoginThrottle::Stale(const Record& record, Time now) const {
-  return now >= record.blocked_until && now - record.last_refusal >= policy_.lock;
+  // Quiet for the lock time after its last wait ended: a lock that has run out
+  // leaves one try before the next lock, not a fresh set of free ones.
+  return now - std::max(record.last_refusal, record.blocked_until) >= policy_.lock;
 }
 
 LoginThrottle::Record& LoginThrottle::Find(const std::string& key, Time now) {
@@ -120,7 +122,7 @@ void LoginThrottle::Succeeded(std::string_view address, std::string_view name) {
 
 std::string ThrottledLoginText(milliseconds wait) {
   return "Too many refused logins: try again in " + std::to_string((wait.count() + 999) / 1000) +
-         " seconds";
+         " s";
 }
 
 }  // namespace qorv::server

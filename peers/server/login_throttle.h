@@ -2,8 +2,8 @@
 // loopback address counts as one) and per administrator name, so a new connection
 // starts nothing afresh. The first few refusals of a key are free; each further one
 // makes the key's next login wait a growing time (1 s, 2 s, 4 s ... at most a
-// minute), and from `lock_at` refusals the key is locked for `lock`. A key that has
-// had no refusal for `lock` is forgotten. Nothing waits on the server meanwhile: a
+// minute), and from `lock_at` refusals each refusal locks the key for `lock`. A key
+// is forgotten once its wait has been over for `lock` without a further refusal. Nothing waits on the server meanwhile: a
 // login that comes too early is refused at once, its password never looked at.
 #pragma once
 

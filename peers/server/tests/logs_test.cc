@@ -196,5 +196,36 @@ TEST_F(LogsTest, DiscoveryTableStartsWithThisServer) {
       << table[1];
 }
 
+// Refused logins and changes must not grow the store without end: the oldest
+// entries go first, beyond the entry count and past the age.
+TEST(MessageLogRetention, OldestEntriesAreDroppedBeyondCountAndAge) {
+  ServerOptions options;
+  options.log_max_entries = 5;
+  options.log_max_days = 30;
+  TestServer server(options);
+  auto descriptions = [&] {
+    std::vector<std::string> out;
+    Transaction tx(server.server().store());
+    Statement read = tx.Prepare("SELECT description FROM messagelog ORDER BY id");
+    while (read.Step()) out.push_back(read.Text(0));
+    return out;
+  };
+  for (int i = 0; i < 12; ++i) {
+    Transaction tx(server.server().store());
+    AppendMessage(tx, MessageType::kInformation, "test", "entry " + std::to_string(i));
+    tx.Commit();
+  }
+  EXPECT_EQ(descriptions(),
+            (std::vector<std::string>{"entry 7", "entry 8", "entry 9", "entry 10", "entry 11"}));
+  {
+    Transaction tx(server.server().store());
+    tx.Exec("UPDATE messagelog SET time = '2001-01-01 00:00:00' WHERE description = 'entry 7'");
+    tx.Commit();
+  }
+  // Age is looked at when the server starts (and then now and again).
+  server.Restart();
+  EXPECT_EQ(descriptions(), (std::vector<std::string>{"entry 8", "entry 9", "entry 10", "entry 11"}));
+}
+
 }  // namespace
 }  // namespace qorv::server::testing

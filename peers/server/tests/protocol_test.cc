@@ -2,8 +2,18 @@
 // malformed input, which must end in a failure reply or a closed connection.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <string>
 
+#include "peers/server/admins.h"
 #include "peers/server/dispatch.h"
 #include "peers/server/store.h"
 #include "peers/server/tests/server_test_support.h"
@@ -51,6 +61,58 @@ TEST(ServerProtocol, ThirdRefusedLoginClosesTheConnection) {
   EXPECT_EQ(client.Login("admin", "b"), "0~~Invalid user name or password");
   EXPECT_EQ(client.Login("admin", "c"), "0~~Invalid user name or password");
   EXPECT_TRUE(client.Closed());
+}
+
+// Counts the warning entries of the message log.
+int64_t Warnings(TestServer& server) {
+  Transaction tx(server.server().store());
+  Statement query = tx.Prepare("SELECT COUNT(*) FROM messagelog WHERE type = 1");
+  query.Step();
+  return query.Int(0);
+}
+
+TEST(ServerProtocol, RefusedLoginsAreThrottledAcrossConnections) {
+  TestServer server;
+  for (int i = 0; i < 6; ++i) {
+    TestClient guesser(server.port());
+    EXPECT_EQ(guesser.Login("admin", "guess" + std::to_string(i)),
+              "0~~Invalid user name or password");
+  }
+  // Even the right password waits, asked for on a new connection or not.
+  TestClient late(server.port());
+  EXPECT_EQ(late.Login("admin", "secret"), "0~~Too many refused logins: try again in 1 s");
+  // Five refusals, then one entry each for the address and the name: none for the
+  // tries held back.
+  EXPECT_EQ(Warnings(server), 7);
+}
+
+TEST(ServerProtocol, OfferedNamesAreCutInTheLog) {
+  TestServer server;
+  TestClient client(server.port());
+  EXPECT_EQ(client.Login(std::string(4000, 'n'), "x"), "0~~Invalid user name or password");
+  Transaction tx(server.server().store());
+  Statement query = tx.Prepare("SELECT description FROM messagelog WHERE type = 1");
+  ASSERT_TRUE(query.Step());
+  EXPECT_EQ(query.Text(0), "Login refused for " + std::string(64, 'n') + "...");
+}
+
+// The time of a refusal must not tell which names exist: an unknown name costs the
+// hash of a known one (the fastest of a few runs, against half of it to spare noise).
+TEST(ServerProtocol, UnknownAdminNamesCostTheSameHash) {
+  TestServer server;
+  auto fastest = [&](const char* name) {
+    auto best = std::chrono::steady_clock::duration::max();
+    for (int i = 0; i < 5; ++i) {
+      auto start = std::chrono::steady_clock::now();
+      EXPECT_FALSE(CheckAdmin(server.server().store(), name, "wrong"));
+      best = std::min(best, std::chrono::steady_clock::now() - start);
+    }
+    return best;
+  };
+  auto known = fastest("admin");
+  auto unknown = fastest("nobody");
+  EXPECT_GT(unknown * 2, known) << "unknown " << unknown.count() << " known " << known.count();
+  EXPECT_TRUE(CheckAdmin(server.server().store(), "admin", "secret"));
 }
 
 TEST(ServerProtocol, AdminNamesIgnoreCase) {
@@ -102,6 +164,74 @@ TEST(ServerProtocol, DeleteAllUsersWithoutLoginFromLoopbackIsRecorded) {
   Statement query = tx.Prepare("SELECT source FROM messagelog WHERE description LIKE 'All users%'");
   ASSERT_TRUE(query.Step());
   EXPECT_EQ(query.Text(0), "loopback 127.0.0.1");
+}
+
+// Sends "nqsDeleteAllUsers" without login from a socket of the OS user `uid` (IPv4,
+// or IPv6 mapped onto 127.0.0.1) made in a child process; the reply body. Only
+// async-signal-safe calls after fork: the test server's threads run on.
+std::string DeleteAllAs(uid_t uid, int family, int port) {
+  const char request[] = "0000000017nqsDeleteAllUsers";
+  sockaddr_in v4{};
+  v4.sin_family = AF_INET;
+  v4.sin_port = htons(static_cast<uint16_t>(port));
+  v4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  sockaddr_in6 v6{};
+  v6.sin6_family = AF_INET6;
+  v6.sin6_port = v4.sin_port;
+  v6.sin6_addr.s6_addr[10] = v6.sin6_addr.s6_addr[11] = 0xff;
+  std::memcpy(&v6.sin6_addr.s6_addr[12], &v4.sin_addr, 4);
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return "<pipe>";
+  pid_t child = fork();
+  if (child == 0) {
+    char reply[256];
+    ssize_t got = 0;
+    if (setuid(uid) != 0) _exit(1);
+    int fd = socket(family, SOCK_STREAM, 0);
+    int connected = family == AF_INET ? connect(fd, reinterpret_cast<sockaddr*>(&v4), sizeof(v4))
+                                      : connect(fd, reinterpret_cast<sockaddr*>(&v6), sizeof(v6));
+    if (connected == 0 && write(fd, request, sizeof(request) - 1) > 0) {
+      // Up to the end of the one reply frame (ten digits of length, then the body).
+      for (ssize_t n, want = 10; got < want && (n = read(fd, reply + got, 255 - got)) > 0;) {
+        got += n;
+        if (got >= 10 && want == 10) {
+          ssize_t length = 0;
+          for (int i = 0; i < 10; ++i) length = length * 10 + (reply[i] - '0');
+          want = 10 + (length < 245 ? length : 245);
+        }
+      }
+    }
+    if (got > 10 && write(pipe_fds[1], reply + 10, static_cast<size_t>(got - 10)) < 0) _exit(2);
+    _exit(0);
+  }
+  close(pipe_fds[1]);
+  std::string reply;
+  char piece[256];
+  for (ssize_t n; (n = read(pipe_fds[0], piece, sizeof(piece))) > 0;) reply.append(piece, n);
+  close(pipe_fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return reply;
+}
+
+// Any local user could otherwise wipe the store from loopback.
+TEST(ServerProtocol, DeleteAllUsersWithoutLoginOnlyForTheServersOwnUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
+  TestServer server;
+  TestClient admin(server.port());
+  ASSERT_EQ(admin.Login(), "1");
+  ASSERT_EQ(admin.AddUser("alice"), "1");
+  for (int family : {AF_INET, AF_INET6}) {
+    EXPECT_EQ(DeleteAllAs(65534, family, server.port()),
+              "0~~Not logged in (without a login only the server's own OS user may do this)")
+        << family;
+    EXPECT_EQ(admin.Call("nqsGetNUsers"), "1~~1~~1~~0");
+  }
+  for (int family : {AF_INET, AF_INET6}) {
+    EXPECT_EQ(DeleteAllAs(geteuid(), family, server.port()), "1") << family;
+    EXPECT_EQ(admin.Call("nqsGetNUsers"), "1~~0~~0~~0");
+    ASSERT_EQ(admin.AddUser("alice"), "1");
+  }
 }
 
 TEST(ServerProtocol, UnknownFunctionAndWrongFieldCountsFail) {
