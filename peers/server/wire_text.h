@@ -30,4 +30,19 @@ inline std::string WireText(std::string_view text, size_t limit = kMaxFieldText)
   return out;
 }
 
+// True when `name`, stored and later sent back as a field, would break the reply it
+// is read into: it holds "~~" (two fields), begins or ends with "~" (which merges
+// with a separator), or holds a line break or a NUL.
+inline bool BreaksReply(std::string_view name) {
+  return name.find("~~") != std::string_view::npos || name.starts_with('~') ||
+         name.ends_with('~') || name.find_first_of(std::string_view("\r\n\0", 3)) !=
+                                     std::string_view::npos;
+}
+
+// The refusal of such a name; `what` says what it names ("user name").
+inline std::string BreaksReplyText(std::string_view what) {
+  return "The " + std::string(what) +
+         " must not contain \"~~\", begin or end with \"~\", or hold a line break or NUL";
+}
+
 }  // namespace qorv::server

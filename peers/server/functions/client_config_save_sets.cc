@@ -21,6 +21,7 @@
 #include "peers/server/functions/client_config_state.h"
 #include "peers/server/message_log.h"
 #include "peers/server/session.h"
+#include "peers/server/wire_text.h"
 #include "peers/server/store.h"
 
 namespace qorv::server {
@@ -115,6 +116,7 @@ QORV_SERVER_FUNCTION("nqcWriteSaveSetProfile", kLoggedIn) {
   if (set->configuration.empty() || !ConfigurationExists(tx, set->configuration)) {
     return Fail("The configuration " + set->configuration + " does not exist");
   }
+  if (BreaksReply(set->name)) return Fail(BreaksReplyText("backup set name"));
   StoreSaveSet(tx, *set);
   AppendMessage(tx, MessageType::kInformation, ChangeSource(session),
                 "Backup set saved: " + set->name + " in " + set->configuration);

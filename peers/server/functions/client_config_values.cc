@@ -19,6 +19,7 @@
 #include "peers/server/message_log.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
+#include "peers/server/wire_text.h"
 #include "peers/server/store.h"
 
 namespace qorv::server {
@@ -99,6 +100,7 @@ QORV_SERVER_FUNCTION("nqcWriteConfigInfo", kLoggedIn) {
   std::string name = ConfigurationName(args.Text(0));
   if (name.empty()) name = state.configuration;
   if (name.empty()) return Fail("No configuration given");
+  if (BreaksReply(name)) return Fail(BreaksReplyText("configuration name"));
   Transaction tx(session.store());
   bool created = !ConfigurationExists(tx, name);
   if (created) tx.Exec("INSERT INTO configurations(name) VALUES (?)", name);

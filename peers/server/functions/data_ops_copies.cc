@@ -11,6 +11,7 @@
 #include "peers/server/message_log.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
+#include "peers/server/wire_text.h"
 #include "platform/side_file.h"
 
 namespace qorv::server {
@@ -131,8 +132,12 @@ bool LoadCopy(Transaction& tx, const std::string& text, const std::string& confi
     return false;
   }
   std::string target = configuration.empty() ? records[0][1] : configuration;
-  if (target.empty() || target.find("~~") != std::string::npos) {
+  if (target.empty()) {
     error = "Invalid configuration name";
+    return false;
+  }
+  if (BreaksReply(target)) {
+    error = BreaksReplyText("configuration name");
     return false;
   }
   // The sets of the copy, and whether it is a copy of one set alone.
@@ -165,6 +170,10 @@ bool LoadCopy(Transaction& tx, const std::string& text, const std::string& confi
   }
   for (const std::string& original : sets) {
     std::string name = setName(original);
+    if (BreaksReply(name)) {
+      error = BreaksReplyText("backup set name");
+      return false;
+    }
     Statement exists =
         tx.Prepare("SELECT 1 FROM client_save_sets WHERE configuration = ? AND name = ?");
     exists.Bind(target, name);

@@ -13,6 +13,7 @@
 #include "peers/server/remove_unless_kept.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
+#include "peers/server/wire_text.h"
 #include "platform/profile.h"
 #include "platform/side_file.h"
 #include "transport/codec/crc32.h"
@@ -117,7 +118,7 @@ bool ReadPackageUser(const std::string& folder, const std::string& organization,
                      UserRecord& user, std::string& error) {
   std::string ini = folder + "/" + kPackageUserFile;
   user.name = Key(ini, "Name");
-  if (user.name.empty() || user.name.find("~~") != std::string::npos) {
+  if (user.name.empty() || BreaksReply(user.name)) {
     error = "The package holds no valid user name";
     return false;
   }
@@ -125,6 +126,10 @@ bool ReadPackageUser(const std::string& folder, const std::string& organization,
   user.configuration = Key(ini, "Configuration");
   user.organization = organization.empty() ? Key(ini, "Organization") : organization;
   if (user.organization.empty()) user.organization = "My Organization";
+  if (BreaksReply(user.organization)) {
+    error = BreaksReplyText("organization name");
+    return false;
+  }
   user.text4 = Key(ini, "Text4");
   user.text5 = Key(ini, "Text5");
   auto number = [&](const char* key) { return std::strtoll(Key(ini, key).c_str(), nullptr, 10); };

@@ -4,11 +4,13 @@
 #include <strings.h>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "peers/server/client_paths.h"
 #include "peers/server/dispatch.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
+#include "peers/server/wire_text.h"
 
 namespace qorv::server {
 namespace {
@@ -20,6 +22,19 @@ std::optional<std::string> DownloadFolder(Server& server, const std::string& fol
   return ConfinedPath(server.data_dir(), folder);
 }
 
+// True when a part of the client's name ("a\b~\c") would break a reply that lists
+// it as a field of its own.
+bool PartBreaksReply(std::string_view name) {
+  for (size_t start = 0;;) {
+    size_t end = name.find_first_of("\\/", start);
+    if (BreaksReply(name.substr(start, end == std::string_view::npos ? end : end - start))) {
+      return true;
+    }
+    if (end == std::string_view::npos) return false;
+    start = end + 1;
+  }
+}
+
 }  // namespace
 
 // "nqrReceiveFileFromServer~~destination~~name~~size~~crc": the client uploads.
@@ -27,6 +42,7 @@ QORV_SERVER_FUNCTION("nqrReceiveFileFromServer", kLoggedIn) {
   if (!args.Has(4)) return Fail(args.CountError(4));
   std::optional<std::string> path = TransferPath(session.server().files_dir(), args.Text(1));
   if (!path) return Fail("Invalid file name: " + args.Text(1));
+  if (PartBreaksReply(args.Text(1))) return Fail(BreaksReplyText("file name"));
   // The size travels as an unsigned 32-bit number; its negation means "do not
   // replace an existing file".
   auto size = static_cast<int32_t>(static_cast<uint32_t>(args.ULong(2)));

@@ -10,6 +10,7 @@
 #include "peers/server/message_log.h"
 #include "peers/server/session.h"
 #include "peers/server/store.h"
+#include "peers/server/wire_text.h"
 
 namespace qorv::server {
 namespace {
@@ -43,6 +44,7 @@ QORV_SERVER_FUNCTION("nqsAddNewOrganization", kLoggedIn) {
   std::string parent = args.Text(1).empty() ? "My Organization" : args.Text(1);
   if (name.empty()) return Fail("No organization name given");
   if (name.size() > kMaxName) return Fail("The organization name is too long");
+  if (BreaksReply(name)) return Fail(BreaksReplyText("organization name"));
   Transaction tx(session.store());
   std::optional<int64_t> parent_id = FindOrganization(tx, parent);
   if (!parent_id) return Fail("The organization " + parent + " does not exist");
@@ -79,6 +81,7 @@ QORV_SERVER_FUNCTION("nqsRenameOrganization", kLoggedIn) {
   const std::string& to = args.Text(1);
   if (to.empty()) return Fail("No organization name given");
   if (to.size() > kMaxName) return Fail("The organization name is too long");
+  if (BreaksReply(to)) return Fail(BreaksReplyText("organization name"));
   Transaction tx(session.store());
   std::optional<int64_t> id = FindOrganization(tx, from);
   if (!id) return Fail("The organization " + from + " does not exist");

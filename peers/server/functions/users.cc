@@ -8,6 +8,7 @@
 #include "peers/server/directory.h"
 #include "peers/server/dispatch.h"
 #include "peers/server/users_table.h"
+#include "peers/server/wire_text.h"
 #include "peers/server/message_log.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
@@ -53,6 +54,7 @@ constexpr size_t kMaxName = 255;
 std::string CheckName(const std::string& name) {
   if (name.empty()) return "No user name given";
   if (name.size() > kMaxName) return "The user name is too long";
+  if (BreaksReply(name)) return BreaksReplyText("user name");
   return {};
 }
 

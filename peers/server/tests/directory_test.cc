@@ -85,6 +85,45 @@ TEST_F(DirectoryTest, SetUserInfoTakesTheScrambledPassword) {
             "0~~The user nobody does not exist");
 }
 
+// A name ending in "~" merged with the next separator when read back ("bob~" came
+// back as "bob" and a field "~18"): every name that would break a reply is refused.
+TEST_F(DirectoryTest, NamesThatWouldBreakARepliesAreRefused) {
+  ASSERT_EQ(client_.AddUser("alice"), "1");
+  ASSERT_EQ(client_.Call("nqsAddNewOrganization", "Sales~~"), "1");
+  const std::string user_text =
+      "0~~The user name must not contain \"~~\", begin or end with \"~\", or hold a line "
+      "break or NUL";
+  const std::string org_text =
+      "0~~The organization name must not contain \"~~\", begin or end with \"~\", or hold a "
+      "line break or NUL";
+  const std::string config_text =
+      "0~~The configuration name must not contain \"~~\", begin or end with \"~\", or hold a "
+      "line break or NUL";
+  struct Case {
+    const char* function;
+    std::string fields;
+    const std::string& expected;
+  };
+  const Case kCases[] = {
+      {"nqsRenameUser", "alice~~bob~", user_text},
+      {"nqsRenameUser", "alice~~~bob", user_text},
+      {"nqsRenameUser", "alice~~bo\nb", user_text},
+      {"nqsRenameUser", "alice~~bo\rb", user_text},
+      {"nqsAddNewOrganization", "~x~~My Organization", org_text},
+      {"nqsRenameOrganization", "Sales~~Sa\nles", org_text},
+      {"nqsRenameOrganization", "Sales~~Sales~", org_text},
+      {"nqcWriteConfigInfo", "~Office", config_text},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(client_.Call(c.function, c.fields), c.expected) << c.function << " " << c.fields;
+  }
+  EXPECT_EQ(client_.AddUser("~carol"), user_text);
+  // (A first field cannot end in "~": its "~~" would split off the next field's start.)
+  // A "~" inside a name is harmless and stays allowed.
+  EXPECT_EQ(client_.Call("nqsRenameUser", "alice~~al~ice"), "1");
+  EXPECT_EQ(Fields(client_.Call("nqsGetUserInfo", "al~ice")).size(), 17u);
+}
+
 TEST_F(DirectoryTest, FlagsAndCounts) {
   ASSERT_EQ(client_.AddUser("alice"), "1");
   ASSERT_EQ(client_.AddUser("bob", "My Organization", 18), "1");

@@ -136,6 +136,13 @@ TEST_F(FilesTest, AbsoluteNamesAndLinksOutAreRefusedForTransfers) {
   for (const char* fields : {"out\\secret.txt~~-", "secret.txt~~Files\\out", "/etc/passwd~~-"}) {
     EXPECT_EQ(client_.Call("nqrSendFileToClient", fields).substr(0, 3), "0~~") << fields;
   }
+  // Nor may a part of the name break the reply that lists it.
+  for (const char* name : {"x~\\a.txt", "~x/a.txt", "\\x~/a.txt"}) {
+    EXPECT_EQ(Announce(name, "x"),
+              "0~~The file name must not contain \"~~\", begin or end with \"~\", or hold a "
+              "line break or NUL")
+        << name;
+  }
   // The clients' form of a name at the top of the folder.
   ASSERT_EQ(Announce("\\My.aci", "list"), "1");
   EXPECT_EQ(Send("list"), "1");

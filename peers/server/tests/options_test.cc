@@ -28,6 +28,10 @@ TEST(ServerOptions, BadLinesSayWhatIsWrongThenTheUsage) {
       {{"--data", "d", "--server-version", ""},
        "QorvServer: the server version text must have 1 to 19 characters"},
       {{"--data", "d", "--restricted"}, "QorvServer: --restricted goes with --add-admin"},
+      {{"--data", "d", "--log-max-days", "-1"},
+       "QorvServer: bad value for --log-max-days: -1 (0 to 100000)"},
+      {{"--data", "d", "--log-max-entries", "x"},
+       "QorvServer: bad value for --log-max-entries: x (0 to 1000000000)"},
   };
   for (const Case& c : kCases) {
     CommandLine command;
@@ -47,7 +51,8 @@ TEST(ServerOptions, HelpAndDefaults) {
   }
   const std::string text = HelpText();
   for (const char* option : {"--data DIR", "--add-admin NAME PASSWORD", "--port N", "--bind ADDR",
-                             "--register", "--server-version V", "--restricted", "-h, --help"}) {
+                             "--register", "--server-version V", "--restricted",
+                             "--log-max-entries N", "--log-max-days N", "-h, --help"}) {
     EXPECT_NE(text.find("  " + std::string(option)), std::string::npos) << option;
   }
   EXPECT_NE(text.find("default 1900"), std::string::npos);
@@ -64,6 +69,13 @@ TEST(ServerOptions, HelpAndDefaults) {
                                command, error))
       << error;
   EXPECT_TRUE(command.admin_restricted);
+  EXPECT_EQ(command.server.log_max_entries, 100000);
+  EXPECT_EQ(command.server.log_max_days, 365);
+  ASSERT_TRUE(ParseCommandLine({"--data", "d", "--log-max-entries", "0", "--log-max-days", "7"},
+                               command, error))
+      << error;
+  EXPECT_EQ(command.server.log_max_entries, 0) << "0: no limit";
+  EXPECT_EQ(command.server.log_max_days, 7);
 }
 
 }  // namespace
