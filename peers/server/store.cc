@@ -96,20 +96,33 @@ bool Statement::IsNull(int column) const {
   return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }
 
-Transaction::Transaction(Store& store) : store_(store), lock_(store.mutex_) {
-  ExecSql(store_.db_, "BEGIN IMMEDIATE");
+Transaction::Transaction(Store& store) : store_(store), db_(store.db_), lock_(store.mutex_) {
+  ExecSql(db_, "BEGIN IMMEDIATE");
+}
+
+Transaction::Transaction(Store& store, ReadSnapshot)
+    : store_(store), db_(store.TakeReader()), reader_(true) {
+  try {
+    // The snapshot is taken at the first read, so read at once: the whole
+    // transaction then sees the store as it was now.
+    ExecSql(db_, "BEGIN; SELECT COUNT(*) FROM schema_versions");
+  } catch (...) {
+    store_.GiveBackReader(db_);
+    throw;
+  }
 }
 
 Transaction::~Transaction() {
-  if (!done_) sqlite3_exec(store_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (!done_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (reader_) store_.GiveBackReader(db_);
 }
 
 Statement Transaction::Prepare(std::string_view sql) {
-  return Statement(store_.db_, sql);
+  return Statement(db_, sql);
 }
 
 int64_t Transaction::LastInsertId() const {
-  return sqlite3_last_insert_rowid(store_.db_);
+  return sqlite3_last_insert_rowid(db_);
 }
 
 void Transaction::Event(std::string line) {
@@ -117,11 +130,11 @@ void Transaction::Event(std::string line) {
 }
 
 void Transaction::Commit() {
-  ExecSql(store_.db_, "COMMIT");
+  ExecSql(db_, "COMMIT");
   done_ = true;
   // Broadcast outside the store lock: a slow notification peer must not hold up
   // the next change.
-  lock_.unlock();
+  if (lock_.owns_lock()) lock_.unlock();
   if (store_.sink_) {
     for (const std::string& line : events_) store_.sink_(line);
   }
@@ -171,7 +184,33 @@ std::unique_ptr<Store> Store::Open(const std::string& path, std::string& error) 
   return store;
 }
 
+sqlite3* Store::TakeReader() {
+  {
+    std::lock_guard<std::mutex> lock(readers_mutex_);
+    if (!readers_.empty()) {
+      sqlite3* reader = readers_.back();
+      readers_.pop_back();
+      return reader;
+    }
+  }
+  sqlite3* reader = nullptr;
+  if (sqlite3_open_v2(path_.c_str(), &reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX,
+                      nullptr) != SQLITE_OK) {
+    std::string text = reader ? sqlite3_errmsg(reader) : "out of memory";
+    sqlite3_close_v2(reader);
+    throw StoreError("cannot open a reader of the store: " + text);
+  }
+  sqlite3_busy_timeout(reader, 5000);
+  return reader;
+}
+
+void Store::GiveBackReader(sqlite3* reader) {
+  std::lock_guard<std::mutex> lock(readers_mutex_);
+  readers_.push_back(reader);
+}
+
 Store::~Store() {
+  for (sqlite3* reader : readers_) sqlite3_close_v2(reader);
   sqlite3_close_v2(db_);
 }
 

@@ -69,11 +69,18 @@ class Statement {
 
 class Store;
 
+// Asks a Transaction for a read of its own (below).
+struct ReadSnapshot {};
+
 // One change or one consistent read. REQUIRES: no other Transaction on this thread.
 // Destroyed without Commit, it rolls back and its events are dropped.
 class Transaction {
  public:
   explicit Transaction(Store& store);  // locks the store and begins
+  // A read-only snapshot on a connection of its own: it does not take the store's
+  // lock, so a long read (a report) holds up no other client; changes committed
+  // meanwhile are not seen. Writing through it throws StoreError.
+  Transaction(Store& store, ReadSnapshot);
   ~Transaction();
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
@@ -98,6 +105,8 @@ class Transaction {
 
  private:
   Store& store_;
+  sqlite3* db_;  // the store's connection, or a reader's
+  bool reader_ = false;
   std::unique_lock<std::mutex> lock_;
   std::vector<std::string> events_;
   bool done_ = false;
@@ -126,8 +135,14 @@ class Store {
   friend class Transaction;
   Store() = default;
 
+  // A read-only connection for a snapshot, from the idle ones or newly opened.
+  sqlite3* TakeReader();
+  void GiveBackReader(sqlite3* reader);
+
   sqlite3* db_ = nullptr;
   std::mutex mutex_;  // guards db_ use: one transaction at a time
+  std::mutex readers_mutex_;  // guards readers_
+  std::vector<sqlite3*> readers_;  // idle read-only connections
   std::string path_;
   std::function<void(const std::string&)> sink_;
   Slots slots_;

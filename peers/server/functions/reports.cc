@@ -201,7 +201,7 @@ void ActivityReport(Session& session, const ReportRequest& r, ReportDocument& d)
                {"STATUS", "string"}};
   std::map<std::string, bool> covered;
   for (const UserRecord& u : r.users) covered[u.name] = true;
-  Transaction tx(session.store());
+  Transaction tx(session.store(), ReadSnapshot{});
   Statement read =
       tx.Prepare("SELECT started, operation, subject, admin, status FROM activities ORDER BY id");
   while (read.Step() && d.records.size() < kMaxRecords) {
@@ -214,7 +214,7 @@ void ActivityReport(Session& session, const ReportRequest& r, ReportDocument& d)
 void MessageLogReport(Session& session, const ReportRequest&, ReportDocument& d) {
   d.columns = {
       {"TYPE", "number"}, {"TIME", "date"}, {"SOURCE", "string"}, {"DESCRIPTION", "string"}};
-  Transaction tx(session.store());
+  Transaction tx(session.store(), ReadSnapshot{});
   Statement read = tx.Prepare("SELECT type, time, source, description FROM messagelog ORDER BY id");
   while (read.Step() && d.records.size() < kMaxRecords) {
     d.records.push_back({std::to_string(read.Int(0)), read.Text(1), read.Text(2), read.Text(3)});
@@ -273,6 +273,10 @@ QORV_SERVER_FUNCTION("nqsReport", kLoggedIn) {
   if (count < 0 || static_cast<size_t>(count) > args.size()) {
     return Fail("The number of node names is not valid");
   }
+  // No report lists more rows than kMaxRecords, so more names than that are no use.
+  if (static_cast<size_t>(count) > kMaxRecords) {
+    return Fail("Too many node names: at most " + std::to_string(kMaxRecords));
+  }
   // The names are followed by one empty field; a request without it is taken too.
   size_t expected = kFixedFields + static_cast<size_t>(count);
   bool trailing = args.size() == expected + 1 && args.Text(expected).empty();
@@ -302,7 +306,8 @@ QORV_SERVER_FUNCTION("nqsReport", kLoggedIn) {
   std::vector<std::string> nodes;
   for (int i = 0; i < count; ++i) nodes.push_back(args.Text(kFixedFields + i));
   {
-    Transaction tx(session.store());
+    // A long list is read from a snapshot of its own: other clients go on meanwhile.
+    Transaction tx(session.store(), ReadSnapshot{});
     std::vector<std::string> unknown;
     request.users = UsersOfNodes(tx, nodes, unknown);
     tx.Commit();
