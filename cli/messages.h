@@ -8,7 +8,8 @@
 
 namespace cli {
 
-// The program's module (QorvRes.<LLL> beside the program or in ../lib), loaded once.
+// The program's module (QorvRes.<LLL> beside the program, in ../lib or in
+// ../share/qorv), loaded once.
 const platform::MessageModule& Messages();
 
 // Message `number`; when the module lacks it, a short English text for the numbers

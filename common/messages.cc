@@ -16,13 +16,17 @@ platform::MessageModule& Storage() {
 }
 
 // Loads beside the file this copy of common is linked into, else from lib/ next to
-// a program's bin/ folder (where the build puts the catalogues).
+// a program's bin/ folder (where the build puts the catalogues), else from
+// share/qorv beside the bin/ or lib/ folder (where an installation puts them).
 platform::MessageModule Load() {
   platform::MessageModule module;
   const void* self = reinterpret_cast<const void*>(&LibraryMessages);
   if (module.LoadBeside(self)) return module;
   std::string folder = platform::DirName(platform::ModuleFileName(self));
-  if (!folder.empty()) module.LoadFromFolder(platform::DirName(folder) + "/lib");
+  if (folder.empty()) return module;
+  std::string prefix = platform::DirName(folder);
+  if (module.LoadFromFolder(prefix + "/lib")) return module;
+  module.LoadFromFolder(prefix + "/share/qorv");
   return module;
 }
 

@@ -11,7 +11,8 @@ namespace common {
 
 // The message-text module of the library or program this code is linked into, loaded
 // once on first use: "QorvRes.<LLL>" (fallback "QorvRes.ENU") beside its file, or, for
-// a program in bin/, in the lib/ folder beside bin/. When none loads, every text is "".
+// a program in bin/, in the lib/ folder beside bin/, else in share/qorv beside bin/ or
+// lib/ (an installation). When none loads, every text is "".
 const platform::MessageModule& LibraryMessages();
 
 // Loads the module again by the same rules (a stub library's start does this). Not

@@ -5,23 +5,29 @@
 # organizations, a command file and a move of a user to a second server whose
 # administrator differs from the first one's. Everything it creates lives under
 # build/main-job; the servers are stopped at the end.
+# QORV_BIN_DIR=/usr/bin runs installed programs instead (nothing is built then) and
+# QORV_MAIN_JOB_DIR moves what the job creates elsewhere.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-scripts/install_deps.sh
-scripts/require_full_build.sh build
-if [[ ! -x build/bin/QorvServer || ! -x build/bin/QorvServerCLI ]]; then
-  cmake -S "$root" -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  ninja -C build -j "$(nproc)" QorvServer QorvServerCLI
+bin=${QORV_BIN_DIR:-}
+if [[ -z "$bin" ]]; then
+  scripts/install_deps.sh
+  scripts/require_full_build.sh build
+  if [[ ! -x build/bin/QorvServer || ! -x build/bin/QorvServerCLI ]]; then
+    cmake -S "$root" -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    ninja -C build -j "$(nproc)" QorvServer QorvServerCLI
+  fi
+  bin=$root/build/bin
 fi
 
-work=$root/build/main-job
+work=${QORV_MAIN_JOB_DIR:-$root/build/main-job}
 rm -rf "$work"; mkdir -p "$work"
 export QORV_PREFIX=$work/prefix   # registry hives and drive letters of this run
 data=$work/data
-server=build/bin/QorvServer
-cli=build/bin/QorvServerCLI
+server=$bin/QorvServer
+cli=$bin/QorvServerCLI
 
 say() { printf '\n>>> %s\n' "$*"; }
 cli_run() {  # prints the command, runs it, shows its exit code and what it means

@@ -1,0 +1,66 @@
+# Install rules: `cmake --install build [--prefix P]` lays the programs out as an
+# administrator expects them:
+#   bin/                      QorvServer, QorvServerCLI, QorvGUIS
+#   lib/                      the shared libraries (programs find them through
+#                             $ORIGIN/../lib, so any prefix works without ldconfig)
+#   share/qorv/               message-text catalogues (QorvRes.*) and other data
+#   include/qorv/             headers of the stub and transport libraries
+#   lib/pkgconfig/            nqrpc.pc, nqserver.pc, nqclient.pc, nqtrace.pc
+#   share/man/man1, man8      manual pages
+#   /etc/qorv, lib/systemd    the server's configuration file and service unit
+# Each file belongs to one component, and each component becomes one Debian package
+# (cmake/QorvPackaging.cmake).
+include(GNUInstallDirs)
+
+set(QORV_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/qorv)
+
+function(qorv_install_targets component)
+  foreach(target ${ARGN})
+    if(TARGET ${target})
+      install(TARGETS ${target}
+              RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${component}
+              LIBRARY DESTINATION lib COMPONENT ${component} NAMELINK_SKIP)
+    endif()
+  endforeach()
+endfunction()
+
+# The libraries and tools every administration machine gets.
+qorv_install_targets(tools nqtrace nqrpc nqserver nqclient Ostrelsetup QorvServerCLI QorvGUIS)
+qorv_install_targets(server QorvServer)
+if(TARGET qorv_resources)
+  file(GLOB qorv_installed_catalogues ${CMAKE_SOURCE_DIR}/resources/QorvRes.*)
+  install(FILES ${qorv_installed_catalogues} DESTINATION ${QORV_INSTALL_DATADIR}
+          COMPONENT tools)
+endif()
+
+# Development files: headers keep their folder, so "transport/nqrpc.h" resolves
+# under include/qorv exactly as it does in the checkout.
+set(qorv_dev_libraries "")
+foreach(pair "nqtrace;trace;nqtrace.h;NqTrace;Trace library"
+             "nqrpc;transport;nqrpc.h;nqRPCstub;RPC transport to the backup server"
+             "nqserver;serverstub;nqserver.h;nqServerStub;Server administration calls"
+             "nqclient;clientstub;nqclient.h;nqClientStub;Client configuration calls")
+  list(GET pair 0 target)
+  list(GET pair 1 folder)
+  list(GET pair 2 header)
+  list(GET pair 3 QORV_PC_LIBRARY)
+  list(GET pair 4 QORV_PC_DESCRIPTION)
+  if(NOT TARGET ${target})
+    continue()
+  endif()
+  install(FILES ${CMAKE_SOURCE_DIR}/${folder}/${header}
+          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/qorv/${folder} COMPONENT dev)
+  # The link-time name (libX.so) belongs to the -dev package, as Debian does it.
+  install(TARGETS ${target} LIBRARY DESTINATION lib COMPONENT dev NAMELINK_ONLY)
+  set(QORV_PC_NAME ${target})
+  set(QORV_PC_REQUIRES "")
+  if(target STREQUAL "nqrpc")
+    set(QORV_PC_REQUIRES "nqtrace")
+  elseif(target STREQUAL "nqserver" OR target STREQUAL "nqclient")
+    set(QORV_PC_REQUIRES "nqrpc")
+  endif()
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/pkgconfig.pc.in
+                 ${CMAKE_BINARY_DIR}/pkgconfig/${target}.pc @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/pkgconfig/${target}.pc
+          DESTINATION lib/pkgconfig COMPONENT dev)
+endforeach()
