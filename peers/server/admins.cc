@@ -1,27 +1,50 @@
 #include "peers/server/admins.h"
 
-#include <fstream>
-#include <random>
-
 #include "peers/server/message_log.h"
-#include "peers/server/sha256.h"
+#include "peers/server/password_hash.h"
 #include "peers/server/store.h"
 
 namespace qorv::server {
+
+// Rows written before this column existed hold PBKDF2 hashes. The family sorts after
+// "core", whose first step creates the table.
+QORV_STORE_MIGRATION("core_admins", 1,
+                     "ALTER TABLE admins ADD COLUMN algorithm TEXT NOT NULL "
+                     "DEFAULT 'pbkdf2-sha256';");
+
 namespace {
 
-constexpr uint32_t kIterations = 20000;
-constexpr size_t kHashSize = 32;
-constexpr char kDummySalt[] = "unknown-admin-00";
-
-std::string RandomSalt() {
-  std::string salt(16, '\0');
-  std::ifstream random("/dev/urandom", std::ios::binary);
-  if (!random.read(salt.data(), static_cast<std::streamsize>(salt.size()))) {
-    std::random_device device;
-    for (char& c : salt) c = static_cast<char>(device());
+// Replaces the stored hash of `name` unless another login already did.
+void Rehash(Store& store, std::string_view name, const StoredPassword& old,
+            std::string_view password) {
+  std::string hash = HashPassword(password);
+  if (hash.empty()) return;  // kept as it is; the next login tries again
+  try {
+    Transaction tx(store);
+    int changed = tx.Exec(
+        "UPDATE admins SET algorithm = ?, hash = ?, salt = '', iterations = 0 "
+        "WHERE name = ? AND algorithm = ? AND hash = ?",
+        kArgon2idAlgorithm, hash, name, old.algorithm, old.hash);
+    if (changed > 0) {
+      AppendMessage(tx, MessageType::kInformation, "QorvServer",
+                    "Password hash of administrator " + std::string(name) + " renewed");
+    }
+    tx.Commit();
+  } catch (const StoreError&) {
+    // The login stands; the old hash still verifies and is renewed next time.
   }
-  return salt;
+}
+
+// What an unknown name is checked against: hashed as a new password is, matched by
+// no password a client can send.
+const StoredPassword& UnknownAdminRecord() {
+  static const StoredPassword record = [] {
+    StoredPassword r;
+    r.algorithm = kArgon2idAlgorithm;
+    r.hash = HashPassword("no administrator has this name");
+    return r;
+  }();
+  return record;
 }
 
 }  // namespace
@@ -32,8 +55,11 @@ bool SetAdmin(Store& store, std::string_view name, std::string_view password, st
     error = "the administrator name is empty";
     return false;
   }
-  std::string salt = RandomSalt();
-  std::string hash = Pbkdf2Sha256(password, salt, kIterations, kHashSize);
+  std::string hash = HashPassword(password);
+  if (hash.empty()) {
+    error = "the password could not be hashed (out of memory)";
+    return false;
+  }
   try {
     Transaction tx(store);
     bool existed = false;
@@ -42,8 +68,10 @@ bool SetAdmin(Store& store, std::string_view name, std::string_view password, st
       existing.Bind(name);
       existed = existing.Step();
     }
-    tx.Exec("INSERT OR REPLACE INTO admins(name, salt, hash, iterations) VALUES(?, ?, ?, ?)", name,
-            salt, hash, kIterations);
+    tx.Exec(
+        "INSERT OR REPLACE INTO admins(name, salt, hash, iterations, algorithm) "
+        "VALUES(?, '', ?, 0, ?)",
+        name, hash, kArgon2idAlgorithm);
     AppendMessage(tx, MessageType::kInformation, "QorvServer",
                   existed ? "Password of administrator " + std::string(name) + " changed"
                           : "Administrator " + std::string(name) + " set");
@@ -57,35 +85,31 @@ bool SetAdmin(Store& store, std::string_view name, std::string_view password, st
 }
 
 bool CheckAdmin(Store& store, std::string_view name, std::string_view password) {
-  std::string salt, hash;
-  int64_t iterations = 0;
+  StoredPassword stored;
   bool known = false;
   {
     Transaction tx(store);
-    Statement query = tx.Prepare("SELECT salt, hash, iterations FROM admins WHERE name = ?");
+    Statement query =
+        tx.Prepare("SELECT algorithm, hash, salt, iterations FROM admins WHERE name = ?");
     query.Bind(name);
     known = query.Step();
     if (known) {
-      salt = query.Text(0);
-      hash = query.Text(1);
-      iterations = query.Int(2);
+      stored.algorithm = query.Text(0);
+      stored.hash = query.Text(1);
+      stored.salt = query.Text(2);
+      stored.iterations = query.Int(3);
     }
   }
   // An unknown name costs the same hash as a known one, against a fixed record, so
   // the time of a refusal does not tell which administrator names exist.
   if (!known) {
-    salt = kDummySalt;
-    hash = std::string(kHashSize, '\0');
-    iterations = kIterations;
+    VerifyPassword(UnknownAdminRecord(), password);
+    return false;
   }
   // Hashing outside the transaction: logins must not hold up the store.
-  std::string computed =
-      Pbkdf2Sha256(password, salt, static_cast<uint32_t>(iterations), hash.size());
-  unsigned char difference = computed.size() == hash.size() ? 0 : 1;
-  for (size_t i = 0; i < hash.size() && i < computed.size(); ++i) {
-    difference |= static_cast<unsigned char>(computed[i] ^ hash[i]);
-  }
-  return known && difference == 0 && !hash.empty();
+  PasswordCheck check = VerifyPassword(stored, password);
+  if (check == PasswordCheck::kRightRehash) Rehash(store, name, stored, password);
+  return check != PasswordCheck::kWrong;
 }
 
 }  // namespace qorv::server

@@ -1,5 +1,5 @@
-// Administrator accounts: names with passwords kept as PBKDF2-HMAC-SHA256 of a
-// random per-account salt. A login checks the unscrambled password against them.
+// Administrator accounts: names with passwords kept as Argon2id hashes (see
+// password_hash.h). A login checks the unscrambled password against them.
 #pragma once
 
 #include <string>
@@ -14,7 +14,8 @@ class Store;
 bool SetAdmin(Store& store, std::string_view name, std::string_view password, std::string& error,
               bool* replaced = nullptr);
 
-// True when `name` is an account and `password` its password. Constant-time compare.
+// True when `name` is an account and `password` its password. A right password whose
+// hash is of an older kind (or weaker costs) is hashed again and stored.
 bool CheckAdmin(Store& store, std::string_view name, std::string_view password);
 
 }  // namespace qorv::server
