@@ -64,3 +64,30 @@ foreach(pair "nqtrace;trace;nqtrace.h;NqTrace;Trace library"
   install(FILES ${CMAKE_BINARY_DIR}/pkgconfig/${target}.pc
           DESTINATION lib/pkgconfig COMPONENT dev)
 endforeach()
+
+# The server as a system service. Installed under /usr the configuration goes to
+# /etc/qorv; under any other prefix it stays inside the prefix (etc/qorv).
+if(TARGET QorvServer)
+  if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+    set(qorv_config_dir ${CMAKE_INSTALL_FULL_SYSCONFDIR}/qorv)
+  else()
+    set(qorv_config_dir ${CMAKE_INSTALL_SYSCONFDIR}/qorv)
+  endif()
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/server/QorvServer.conf
+          DESTINATION ${qorv_config_dir} COMPONENT server)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/server/qorv-server.service
+          DESTINATION lib/systemd/system COMPONENT server)
+endif()
+
+# Manual pages, each in the package of its program.
+foreach(pair "QorvServer.8;server;QorvServer" "QorvServerCLI.1;tools;QorvServerCLI"
+             "QorvGUIS.1;tools;QorvGUIS" "Ostrel21.1;console;Ostrel21")
+  list(GET pair 0 page)
+  list(GET pair 1 component)
+  list(GET pair 2 program)
+  string(REGEX REPLACE ".*\\." "" section ${page})
+  if(TARGET ${program} AND EXISTS ${CMAKE_SOURCE_DIR}/packaging/man/${page})
+    install(FILES ${CMAKE_SOURCE_DIR}/packaging/man/${page}
+            DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section} COMPONENT ${component})
+  endif()
+endforeach()

@@ -2,8 +2,10 @@
 # Installs what is missing, builds everything and runs every test: the normal build,
 # the same tests under AddressSanitizer + UndefinedBehaviorSanitizer, the threaded
 # tests under ThreadSanitizer, and every fuzz target for a bounded time.
-# QORV_SKIP_SANITIZERS=1 runs the normal build only; FUZZ_SECONDS sets the time of
-# each fuzz target (30 here).
+# Then, as root (or with sudo), the package test: the Debian packages built,
+# installed, used and purged (scripts/package_test.sh).
+# QORV_SKIP_SANITIZERS=1 runs the normal build only; QORV_SKIP_PACKAGES=1 leaves out
+# the package test; FUZZ_SECONDS sets the time of each fuzz target (30 here).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -21,6 +23,16 @@ run_suite() {  # <build dir> <cmake options...>
 
 echo "== build and test =="
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+if [[ "${QORV_SKIP_PACKAGES:-0}" != 1 ]]; then
+  echo "== Debian packages: install, main job, purge =="
+  if [[ $(id -u) -eq 0 ]] || sudo -n true 2>/dev/null; then
+    scripts/package_test.sh
+  else
+    echo "The package test needs root or sudo; set QORV_SKIP_PACKAGES=1 to leave it out." >&2
+    exit 1
+  fi
+fi
 
 if [[ "${QORV_SKIP_SANITIZERS:-0}" != 1 ]]; then
   echo "== ASan + UBSan =="
