@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "peers/server/service_config.h"
+
 namespace qorv::server {
 namespace {
 
@@ -13,6 +15,7 @@ constexpr char kUsage[] =
     "                  [--max-request BYTES] [--notify-legacy]\n"
     "                  [--log-max-entries N] [--log-max-days N]\n"
     "       QorvServer --data DIR --add-admin NAME PASSWORD [--restricted]\n"
+    "       QorvServer --config FILE [option ...]\n"
     "       QorvServer --help";
 
 // The options that take one whole number, with the range each accepts.
@@ -75,6 +78,9 @@ std::string HelpText() {
          std::string(kUsage) +
          "\n"
          "\n"
+         "  --config FILE         reads options from FILE, one \"key = value\" a line (key:\n"
+         "                        an option without \"--\", register = yes|no); options\n"
+         "                        after --config override the file's\n"
          "  --data DIR            data folder, created when missing (always required)\n"
          "  --add-admin NAME PASSWORD\n"
          "                        adds the administrator NAME, or changes the password of\n"
@@ -122,7 +128,13 @@ std::string HelpText() {
          "listen beyond this computer (--bind) only on a network you trust.\n";
 }
 
-bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error) {
+bool ParseCommandLine(const std::vector<std::string>& command_line, CommandLine& out,
+                      std::string& error) {
+  std::vector<std::string> args;
+  std::string file_error;
+  if (!ExpandConfigFiles(command_line, {"--register"}, args, file_error)) {
+    return Refuse(file_error, error);
+  }
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "-h" || arg == "--help") {

@@ -3,6 +3,7 @@
 //              [--max-connections N] [--workers N] [--idle-limit SECONDS]
 //              [--max-request BYTES] [--notify-legacy]
 //   QorvServer --data DIR --add-admin NAME PASSWORD [--restricted]
+//   QorvServer --config FILE [option ...]   (options from a file; see service_config.h)
 //   QorvServer --help
 #pragma once
 
@@ -24,7 +25,8 @@ struct CommandLine {
 };
 
 // False with `error` set (what is wrong, then the usage) for unknown options, options
-// without their values and a missing --data; -h or --help anywhere sets show_help.
+// without their values, a bad configuration file and a missing --data; -h or --help
+// anywhere sets show_help.
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error);
 
 // Every option with its default and one line of meaning.

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -51,7 +54,7 @@ TEST(ServerOptions, HelpAndDefaults) {
   }
   const std::string text = HelpText();
   for (const char* option : {"--data DIR", "--add-admin NAME PASSWORD", "--port N", "--bind ADDR",
-                             "--register", "--server-version V", "--restricted",
+                             "--register", "--server-version V", "--restricted", "--config FILE",
                              "--log-max-entries N", "--log-max-days N", "-h, --help"}) {
     EXPECT_NE(text.find("  " + std::string(option)), std::string::npos) << option;
   }
@@ -76,6 +79,92 @@ TEST(ServerOptions, HelpAndDefaults) {
       << error;
   EXPECT_EQ(command.server.log_max_entries, 0) << "0: no limit";
   EXPECT_EQ(command.server.log_max_days, 7);
+}
+
+// A configuration file in a fresh temp folder, removed with the object.
+class ConfigFile {
+ public:
+  explicit ConfigFile(const std::string& text) {
+    char pattern[] = "/tmp/qorv_config_XXXXXX";
+    folder_ = mkdtemp(pattern);
+    path_ = folder_ + "/QorvServer.conf";
+    std::ofstream(path_) << text;
+  }
+  ~ConfigFile() { std::filesystem::remove_all(folder_); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string folder_, path_;
+};
+
+TEST(ServerOptions, ConfigFileStandsInForItsOptions) {
+  ConfigFile config(
+      "# the service's settings\n"
+      "\n"
+      "data = /var/lib/qorv \n"
+      "  port=1901\n"
+      "bind = 0.0.0.0\r\n"
+      "register = yes\n"
+      "server-version = 11.0.2\n");
+  CommandLine command;
+  std::string error;
+  ASSERT_TRUE(ParseCommandLine({"--config", config.path()}, command, error)) << error;
+  EXPECT_EQ(command.server.data_dir, "/var/lib/qorv");
+  EXPECT_EQ(command.server.port, 1901);
+  EXPECT_EQ(command.server.bind_address, "0.0.0.0");
+  EXPECT_TRUE(command.register_installation);
+  EXPECT_EQ(command.server.server_version, "11.0.2");
+
+  // The command line after --config wins; before it, the file does.
+  CommandLine later;
+  ASSERT_TRUE(ParseCommandLine({"--port", "5", "--config", config.path(), "--port", "0",
+                                "--add-admin", "boss", "pw"},
+                               later, error))
+      << error;
+  EXPECT_EQ(later.server.port, 0);
+  EXPECT_TRUE(later.add_admin);
+  EXPECT_EQ(later.server.data_dir, "/var/lib/qorv");
+
+  ConfigFile flag_off("data = d\nregister = no\n");
+  CommandLine off;
+  ASSERT_TRUE(ParseCommandLine({"--config", flag_off.path()}, off, error)) << error;
+  EXPECT_FALSE(off.register_installation);
+}
+
+TEST(ServerOptions, BadConfigFilesNameTheFileAndLine) {
+  struct Case {
+    const char* text;
+    const char* message;  // after "QorvServer: <file>:"
+  };
+  const Case kCases[] = {
+      {"data = d\nport 1900\n", "2: expected key = value: port 1900"},
+      {"= 5\n", "1: a value without its key: = 5"},
+      {"--port = 5\n", "1: write the key without dashes: --port"},
+      {"register = maybe\n", "1: register takes yes or no, not: maybe"},
+      {"add-admin = boss pw\n", "1: add-admin cannot be set in a configuration file"},
+      {"config = /etc/other.conf\n", "1: config cannot be set in a configuration file"},
+  };
+  for (const Case& c : kCases) {
+    ConfigFile config(c.text);
+    CommandLine command;
+    std::string error;
+    EXPECT_FALSE(ParseCommandLine({"--config", config.path()}, command, error)) << c.text;
+    EXPECT_EQ(error.substr(0, error.find('\n')),
+              "QorvServer: " + config.path() + ":" + c.message);
+  }
+  // Errors the command-line parser finds in the file's options are its own.
+  ConfigFile unknown("data = d\ncolour = blue\n");
+  CommandLine command;
+  std::string error;
+  EXPECT_FALSE(ParseCommandLine({"--config", unknown.path()}, command, error));
+  EXPECT_EQ(error.substr(0, error.find('\n')), "QorvServer: unknown option: --colour");
+
+  EXPECT_FALSE(ParseCommandLine({"--config", "/nonexistent/QorvServer.conf"}, command, error));
+  EXPECT_EQ(error.substr(0, error.find('\n')),
+            "QorvServer: cannot read the configuration file /nonexistent/QorvServer.conf");
+  EXPECT_FALSE(ParseCommandLine({"--data", "d", "--config"}, command, error));
+  EXPECT_EQ(error.substr(0, error.find('\n')),
+            "QorvServer: option --config needs a value: FILE, the configuration file");
 }
 
 }  // namespace
