@@ -43,6 +43,35 @@ getent passwd qorv >/dev/null || fail "the service user qorv was not created"
 systemd-analyze verify /usr/lib/systemd/system/qorv-server.service \
   || fail "systemd-analyze refuses the unit"
 
+echo "== the service's command line, run as its user (no systemd here to start it) =="
+unit=/usr/lib/systemd/system/qorv-server.service
+read -r -a exec_start <<<"$(sed -n 's/^ExecStart=//p' "$unit")"
+[[ ${exec_start[0]} == /usr/bin/QorvServer ]] || fail "unexpected ExecStart: ${exec_start[*]}"
+# setpriv runs the server in its own process (runuser would stand between it and
+# the signal), as the unit does: its user, QORV_PREFIX beside the store.
+service_env=(setpriv --reuid=qorv --regid=qorv --init-groups env QORV_PREFIX=/var/lib/qorv/prefix)
+"${service_env[@]}" "${exec_start[@]}" --add-admin admin 'Secret#1' \
+  || fail "--add-admin as the service user failed"
+# --port 0 after --config overrides the file's port, so a busy 1900 does not matter.
+"${service_env[@]}" "${exec_start[@]}" --port 0 >"$work/service.out" 2>&1 &
+service_pid=$!
+port=""
+for _ in $(seq 1 100); do
+  port=$(sed -n 's/^QorvServer listening on port \([0-9]*\).*/\1/p' "$work/service.out")
+  [[ -n "$port" ]] && break
+  sleep 0.1
+done
+[[ -n "$port" ]] || { cat "$work/service.out"; fail "the service did not start"; }
+set +e
+QORV_PREFIX=$work/cli-prefix QorvServerCLI AddOrg Service -s 127.0.0.1 "$port" -l admin 'Secret#1'
+rc=$?
+set -e
+[[ $rc -eq 1 ]] || fail "QorvServerCLI against the service exited with $rc"
+[[ -f /var/lib/qorv/QorvServer.db && $(stat -c %U /var/lib/qorv/QorvServer.db) == qorv ]] \
+  || fail "the store is not /var/lib/qorv/QorvServer.db of qorv"
+kill -TERM "$service_pid"
+wait "$service_pid" || fail "the service did not stop cleanly on SIGTERM"
+
 echo "== a program built with pkg-config against the installed libraries =="
 c++ -std=c++20 -o "$work/consumer" tests/install/consumer.cc $(pkg-config --cflags --libs nqserver)
 text=$(QORV_PREFIX=$work/consumer-prefix LC_ALL=C "$work/consumer")
