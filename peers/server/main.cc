@@ -12,6 +12,8 @@
 #include "peers/server/options.h"
 #include "peers/server/registration.h"
 #include "peers/server/server.h"
+#include "peers/server/service_log.h"
+#include "peers/server/service_notify.h"
 
 int main(int argc, char** argv) {
   using namespace qorv::server;
@@ -57,23 +59,27 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<Server> server = Server::Create(command.server, error);
   if (!server) {
-    std::fprintf(stderr, "QorvServer: %s\n", error.c_str());
+    LogLine(LogLevel::kError, error);
     return 1;
   }
   if (command.register_installation &&
       !RegisterInstallation(server->data_dir(), server->port(), error)) {
-    std::fprintf(stderr, "QorvServer: %s\n", error.c_str());
+    LogLine(LogLevel::kError, error);
     return 1;
   }
   std::printf("QorvServer listening on port %d\n", server->port());
   std::fflush(stdout);
+  NotifyReady(server->port());
 
   std::thread waiter([&server, &signals] {
     int received = 0;
     sigwait(&signals, &received);
+    NotifyStopping();
+    LogLine(LogLevel::kInfo, "stopping: finishing the calls in progress");
     server->Stop();
   });
   server->Run();
   waiter.join();
+  LogLine(LogLevel::kInfo, "stopped");
   return 0;
 }

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -125,6 +129,76 @@ TEST(ServerProgram, AcknowledgedChangesSurviveAKill) {
   EXPECT_EQ(client.Call("nqsGetTreeList", "0"), "1~~My Organization~~1~~Sales~~17~~alice~~34");
   kill(again.pid, SIGINT);
   EXPECT_EQ(Wait(again), 0);
+}
+
+// A datagram socket standing in for systemd's, named by NOTIFY_SOCKET while it lives.
+class NotifySocket {
+ public:
+  explicit NotifySocket(const std::string& folder) {
+    std::string path = folder + "/notify";
+    fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    bound_ = bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    timeval limit{10, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    setenv("NOTIFY_SOCKET", path.c_str(), 1);
+  }
+  ~NotifySocket() {
+    unsetenv("NOTIFY_SOCKET");
+    close(fd_);
+  }
+  bool bound() const { return bound_; }
+  // The next message; "" after 10 s without one.
+  std::string Receive() {
+    char buffer[512];
+    ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : "";
+  }
+
+ private:
+  int fd_ = -1;
+  bool bound_ = false;
+};
+
+TEST(ServerProgram, ReadinessAndStopAreReportedToTheServiceManager) {
+  TempDir temp;
+  NotifySocket manager(temp.path());
+  ASSERT_TRUE(manager.bound());
+  Child server = Start({"--data", temp.path() + "/data", "--port", "0", "--bind", "127.0.0.1"});
+  std::string line = Line(server);
+  ASSERT_TRUE(line.starts_with("QorvServer listening on port ")) << line;
+  int port = std::stoi(line.substr(29));
+  EXPECT_EQ(manager.Receive(), "READY=1\nSTATUS=Listening on port " + std::to_string(port));
+  kill(server.pid, SIGTERM);
+  EXPECT_EQ(manager.Receive(), "STOPPING=1\nSTATUS=Finishing the calls in progress");
+  EXPECT_EQ(Wait(server), 0);
+}
+
+TEST(ServerProgram, FailuresGoToTheJournalWithTheirPriority) {
+  TempDir temp;
+  // Standard error appended to a file that JOURNAL_STREAM names, as systemd does it.
+  std::string log = temp.path() + "/journal";
+  std::fclose(std::fopen(log.c_str(), "w"));
+  struct stat status {};
+  ASSERT_EQ(stat(log.c_str(), &status), 0);
+  std::string command = std::string("'") + QORV_SERVER_BINARY + "' --data '" + temp.path() +
+                        "/data' --port 0 --bind 999.0.0.1 2>>'" + log + "' >/dev/null";
+  setenv("JOURNAL_STREAM",
+         (std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino)).c_str(), 1);
+  int journal_status = std::system(command.c_str());
+  unsetenv("JOURNAL_STREAM");
+  int plain_status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(journal_status) && WIFEXITED(plain_status));
+  EXPECT_EQ(WEXITSTATUS(journal_status), 1);
+  EXPECT_EQ(WEXITSTATUS(plain_status), 1);
+  std::string text = ReadFile(log);
+  size_t split = text.find('\n');
+  ASSERT_NE(split, std::string::npos) << text;
+  EXPECT_TRUE(text.starts_with("<3>")) << text;
+  EXPECT_EQ(text.substr(split + 1, 12), "QorvServer: ") << text;
+  EXPECT_EQ(text.substr(3, split - 3), text.substr(split + 13, split - 3)) << text;
 }
 
 TEST(ServerProgram, BadCommandLinesExitWithUsage) {

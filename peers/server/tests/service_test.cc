@@ -1,71 +1,17 @@
-// What the server tells systemd: readiness and stop on the notification socket, and
-// log lines with the journal's priority prefix only when standard error is a journal
-// stream.
+// Log lines with the journal's priority prefix only when standard error is a journal
+// stream (readiness and stop are tested on the program, in program_test.cc).
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "peers/server/service_log.h"
-#include "peers/server/service_notify.h"
 #include "peers/server/tests/server_test_support.h"
 
 namespace qorv::server::testing {
 namespace {
-
-// A datagram socket standing in for systemd's, named by NOTIFY_SOCKET while it lives.
-class NotifySocket {
- public:
-  explicit NotifySocket(const std::string& folder) {
-    path_ = folder + "/notify";
-    fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path_.c_str());
-    bound_ = bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    timeval limit{5, 0};
-    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    setenv("NOTIFY_SOCKET", path_.c_str(), 1);
-  }
-  ~NotifySocket() {
-    unsetenv("NOTIFY_SOCKET");
-    close(fd_);
-  }
-  bool bound() const { return bound_; }
-  // The next message; "" after 5 s without one.
-  std::string Receive() {
-    char buffer[512];
-    ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
-    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : "";
-  }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-  bool bound_ = false;
-};
-
-TEST(Service, ReadinessAndStopReachTheNotificationSocket) {
-  TempDir temp;
-  NotifySocket manager(temp.path());
-  ASSERT_TRUE(manager.bound());
-  NotifyReady(1901);
-  EXPECT_EQ(manager.Receive(), "READY=1\nSTATUS=Listening on port 1901");
-  NotifyStopping();
-  EXPECT_EQ(manager.Receive(), "STOPPING=1\nSTATUS=Finishing the calls in progress");
-}
-
-TEST(Service, WithoutAManagerNotifyingDoesNothing) {
-  unsetenv("NOTIFY_SOCKET");
-  NotifyReady(1900);  // must neither fail nor block
-  NotifyStopping();
-}
 
 TEST(Service, JournalStreamIsRecognisedOnlyForItsOwnFile) {
   TempDir temp;
