@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include "peers/server/service_config.h"
@@ -132,7 +133,9 @@ bool ParseCommandLine(const std::vector<std::string>& command_line, CommandLine&
                       std::string& error) {
   std::vector<std::string> args;
   std::string file_error;
-  if (!ExpandConfigFiles(command_line, {"--register"}, args, file_error)) {
+  // The options that take no value: a configuration file sets them with yes or no.
+  const std::set<std::string> kFlags = {"--register", "--notify-legacy"};
+  if (!ExpandConfigFiles(command_line, kFlags, args, file_error)) {
     return Refuse(file_error, error);
   }
   for (size_t i = 0; i < args.size(); ++i) {

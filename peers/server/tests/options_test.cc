@@ -105,6 +105,8 @@ TEST(ServerOptions, ConfigFileStandsInForItsOptions) {
       "  port=1901\n"
       "bind = 0.0.0.0\r\n"
       "register = yes\n"
+      "notify-legacy = on\n"
+      "max-connections = 50\n"
       "server-version = 11.0.2\n");
   CommandLine command;
   std::string error;
@@ -113,6 +115,8 @@ TEST(ServerOptions, ConfigFileStandsInForItsOptions) {
   EXPECT_EQ(command.server.port, 1901);
   EXPECT_EQ(command.server.bind_address, "0.0.0.0");
   EXPECT_TRUE(command.register_installation);
+  EXPECT_TRUE(command.server.notify_legacy);
+  EXPECT_EQ(command.server.max_connections, 50u);
   EXPECT_EQ(command.server.server_version, "11.0.2");
 
   // The command line after --config wins; before it, the file does.
