@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <cerrno>
+#include <chrono>
 
 #include "peers/server/request.h"
 #include "peers/server/server.h"
@@ -15,6 +16,10 @@ namespace {
 constexpr int kReadsPerWake = 16;
 // How long a worker that has answered looks for the same client's next request.
 constexpr int kNextRequestWaitMs = 2;
+// How long a stopping server lets a request under way finish (a client in the middle
+// of a file transfer, say) before its connection is cut. Below the service's stop
+// timeout, so the stop stays clean.
+constexpr auto kStopGrace = std::chrono::seconds(20);
 
 using Clock = std::chrono::steady_clock;
 
@@ -40,7 +45,11 @@ void ServedConnection::Start() {
 }
 
 void ServedConnection::Shutdown() {
-  Close();
+  stopping_ = true;
+  if (!busy_) return Close();
+  // The request under way is answered first; Finished then closes.
+  closing_ = true;
+  alarm_.Set(kStopGrace, [self = shared_from_this()] { self->connection_.Shutdown(); });
 }
 
 void ServedConnection::LoginDeadlinePassed() {
@@ -106,6 +115,7 @@ void ServedConnection::Dispatch(Work work) {
 bool ServedConnection::RunRequests(Work work) {
   for (;;) {
     if (!work(*session_)) return false;
+    if (stopping_) return false;  // answered; the server is stopping
     NoteLogin();
     if (!logged_in_ && connection_.DeadlinePassed()) return false;
     // A client waiting on its reply sends its next request within microseconds; a

@@ -29,8 +29,10 @@ class ServedConnection : public std::enable_shared_from_this<ServedConnection> {
   ServedConnection(Server& server, EventLoop& loop, WorkerPool& pool, int fd, uint64_t id,
                    std::function<void(ServedConnection*)> ended);
 
-  // Both on the loop thread. Shutdown ends the connection at once, also while a
-  // worker is busy with it (its reads and writes then fail).
+  // Both on the loop thread. Shutdown (the server stops) ends the connection: at
+  // once when idle; while a worker is busy with it, once the request under way has
+  // been answered, or when that takes longer than the stop's grace time (its reads
+  // and writes then fail).
   void Start();
   void Shutdown();
 
@@ -67,6 +69,7 @@ class ServedConnection : public std::enable_shared_from_this<ServedConnection> {
   std::atomic<bool> logged_in_{false};  // set by the worker once the session is
   bool busy_ = false;                   // a worker holds the session (loop thread)
   bool closing_ = false;                // Close was asked for (loop thread)
+  std::atomic<bool> stopping_{false};   // the server stops: no request after this one
   bool ending_ = false;                 // the session's end is under way (loop thread)
 };
 
