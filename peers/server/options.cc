@@ -134,7 +134,7 @@ bool ParseCommandLine(const std::vector<std::string>& command_line, CommandLine&
   std::vector<std::string> args;
   std::string file_error;
   // The options that take no value: a configuration file sets them with yes or no.
-  const std::set<std::string> kFlags = {"--register", "--notify-legacy"};
+  const std::set<std::string> kFlags = {"--register", "--notify-legacy", "--restricted"};
   if (!ExpandConfigFiles(command_line, kFlags, args, file_error)) {
     return Refuse(file_error, error);
   }
