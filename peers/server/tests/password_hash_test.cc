@@ -9,6 +9,7 @@
 #include "peers/server/password_hash.h"
 #include "peers/server/store.h"
 #include "peers/server/tests/server_test_support.h"
+#include "tests/support/temp_prefix.h"
 
 namespace qorv::server::testing {
 namespace {
@@ -87,8 +88,8 @@ AdminRow ReadAdmin(Store& store, const std::string& name) {
 }
 
 TEST(PasswordHash, OldStoreLogsInAndIsRehashedAtTheNextLogin) {
-  TempDir temp;
-  std::string data = temp.path() + "/data";
+  qorv::testing::TempPrefix temp("qorv_server");
+  std::string data = temp.path().string() + "/data";
   std::filesystem::create_directories(data);
   {
     std::string dump = ReadFile(std::string(QORV_SOURCE_FIXTURES) + "/store_with_pbkdf2_admins.sql");

@@ -16,6 +16,7 @@
 
 #include "peers/server/registration.h"
 #include "peers/server/tests/server_test_support.h"
+#include "tests/support/temp_prefix.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 
@@ -163,10 +164,10 @@ class NotifySocket {
 };
 
 TEST(ServerProgram, ReadinessAndStopAreReportedToTheServiceManager) {
-  TempDir temp;
-  NotifySocket manager(temp.path());
+  qorv::testing::TempPrefix temp("qorv_server");
+  NotifySocket manager(temp.path().string());
   ASSERT_TRUE(manager.bound());
-  Child server = Start({"--data", temp.path() + "/data", "--port", "0", "--bind", "127.0.0.1"});
+  Child server = Start({"--data", temp.path().string() + "/data", "--port", "0", "--bind", "127.0.0.1"});
   std::string line = Line(server);
   ASSERT_TRUE(line.starts_with("QorvServer listening on port ")) << line;
   int port = std::stoi(line.substr(29));
@@ -177,13 +178,13 @@ TEST(ServerProgram, ReadinessAndStopAreReportedToTheServiceManager) {
 }
 
 TEST(ServerProgram, FailuresGoToTheJournalWithTheirPriority) {
-  TempDir temp;
+  qorv::testing::TempPrefix temp("qorv_server");
   // Standard error appended to a file that JOURNAL_STREAM names, as systemd does it.
-  std::string log = temp.path() + "/journal";
+  std::string log = temp.path().string() + "/journal";
   std::fclose(std::fopen(log.c_str(), "w"));
   struct stat status {};
   ASSERT_EQ(stat(log.c_str(), &status), 0);
-  std::string command = std::string("'") + QORV_SERVER_BINARY + "' --data '" + temp.path() +
+  std::string command = std::string("'") + QORV_SERVER_BINARY + "' --data '" + temp.path().string() +
                         "/data' --port 0 --bind 999.0.0.1 2>>'" + log + "' >/dev/null";
   setenv("JOURNAL_STREAM",
          (std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino)).c_str(), 1);

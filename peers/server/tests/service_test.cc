@@ -9,13 +9,14 @@
 
 #include "peers/server/service_log.h"
 #include "peers/server/tests/server_test_support.h"
+#include "tests/support/temp_prefix.h"
 
 namespace qorv::server::testing {
 namespace {
 
 TEST(Service, JournalStreamIsRecognisedOnlyForItsOwnFile) {
-  TempDir temp;
-  std::FILE* file = std::fopen((temp.path() + "/stream").c_str(), "w");
+  qorv::testing::TempPrefix temp("qorv_server");
+  std::FILE* file = std::fopen((temp.path().string() + "/stream").c_str(), "w");
   ASSERT_NE(file, nullptr);
   struct stat status {};
   ASSERT_EQ(fstat(fileno(file), &status), 0);
