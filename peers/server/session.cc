@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "peers/server/client_paths.h"
@@ -30,14 +32,78 @@ using File = std::unique_ptr<FILE, FileCloser>;
 
 // Creates the side file an upload is received into, beside `local_path` and named for
 // this transfer alone, so two uploads of one name never write into each other's
-// bytes. Null (errno set) on failure.
+// bytes. Null (errno set, `part_path` empty, nothing left on the disk) on failure.
 File CreatePartFile(const std::string& local_path, std::string& part_path) {
   platform::UniqueFd fd = platform::CreateSideFile(local_path, "part", part_path);
-  if (!fd.ok()) return nullptr;
+  if (!fd.ok()) {
+    part_path.clear();
+    return nullptr;
+  }
   File file(::fdopen(fd.get(), "wb"));
-  if (file) fd.Release();  // the stream closes it now
+  if (file) {
+    fd.Release();  // the stream closes it now
+  } else {
+    std::error_code ignored;
+    std::filesystem::remove(part_path, ignored);
+    part_path.clear();
+  }
   return file;
 }
+
+// The side file an upload is received into: removed by Discard or when it goes,
+// unless Commit has moved it into place.
+class PartFile {
+ public:
+  explicit PartFile(const std::string& local_path) : file_(CreatePartFile(local_path, path_)) {}
+  ~PartFile() { Discard(); }
+  PartFile(const PartFile&) = delete;
+  PartFile& operator=(const PartFile&) = delete;
+
+  bool ok() const { return file_ != nullptr; }
+  // Appends `piece`; a failed write is remembered for written().
+  void Write(std::string_view piece) {
+    written_ = written_ && std::fwrite(piece.data(), 1, piece.size(), file_.get()) == piece.size();
+  }
+  bool written() const { return written_; }
+  // Empties the file for the next transmission of the same bytes.
+  bool Restart() {
+    if (std::fflush(file_.get()) != 0 || ::ftruncate(fileno(file_.get()), 0) != 0) return false;
+    std::rewind(file_.get());
+    return true;
+  }
+  // Flushes the file to the disk and renames it onto `local_path` (not over an
+  // existing file unless `may_replace`). False with the client's text in `error`.
+  bool Commit(const std::string& local_path, bool may_replace, std::string& error) {
+    bool flushed = std::fflush(file_.get()) == 0 && fsync(fileno(file_.get())) == 0;
+    file_.reset();
+    if (!flushed) {
+      Discard();
+      error = "Cannot write the file";
+      return false;
+    }
+    if (!platform::RenameInto(path_, local_path, may_replace)) {
+      bool exists = errno == EEXIST;
+      Discard();
+      error = exists ? "File already exists" : "Cannot store the file";
+      return false;
+    }
+    path_.clear();  // in place now: nothing to remove
+    return true;
+  }
+  // Closes and removes the side file, if this transfer still has one.
+  void Discard() {
+    file_.reset();
+    if (path_.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+    path_.clear();
+  }
+
+ private:
+  std::string path_;  // empty once removed or in place
+  File file_;
+  bool written_ = true;
+};
 
 }  // namespace
 
@@ -112,100 +178,62 @@ bool Session::QuitFalse(std::string_view text) {
 
 bool Session::ReceiveUpload(const std::string& local_path, int64_t size, uint32_t crc,
                             std::string& error) {
-  std::error_code ec;
-  bool may_replace = size >= 0;
-  uint64_t length = size >= 0 ? static_cast<uint64_t>(size) : static_cast<uint64_t>(-size);
-  if (!may_replace && std::filesystem::exists(local_path, ec)) {
-    error = "File already exists";
+  const bool may_replace = size >= 0;
+  const uint64_t length = size >= 0 ? static_cast<uint64_t>(size) : static_cast<uint64_t>(-size);
+  std::optional<PartFile> part;
+  // A refusal the client reads as the call's result; the side file goes first.
+  auto refuse = [&](std::string text) {
+    if (part) part->Discard();
+    error = std::move(text);
     SendFrame(Fail(error).body);
     return false;
-  }
-  if (!CreateParentFolders(local_path)) {
-    error = "Cannot create the folder of the file";
-    SendFrame(Fail(error).body);
-    return false;
-  }
-  // Received into a side file and renamed only when intact: a broken or refused
-  // transfer never replaces a good file.
-  std::string part_path;
-  File file = CreatePartFile(local_path, part_path);
-  if (!file) {
-    error = "Cannot create the file";
-    SendFrame(Fail(error).body);
-    return false;
-  }
-  auto discard = [&] {
-    file.reset();
-    std::filesystem::remove(part_path, ec);
   };
-  if (!SendFrame("1")) {
-    discard();
+  // The connection failed: nothing more can be said to the client.
+  auto lost = [&] {
+    part->Discard();
     error = connection_.error();
     return false;
-  }
+  };
+  std::error_code ec;
+  if (!may_replace && std::filesystem::exists(local_path, ec)) return refuse("File already exists");
+  if (!CreateParentFolders(local_path)) return refuse("Cannot create the folder of the file");
+  part.emplace(local_path);
+  if (!part->ok()) return refuse("Cannot create the file");
+  if (!SendFrame("1")) return lost();
   for (int transmission = 1;; ++transmission) {
     std::string go;
-    if (!ReadFrame(go)) {
-      discard();
-      error = connection_.error();
-      return false;
-    }
+    if (!ReadFrame(go)) return lost();
     if (go != "1~~") {
       // The client gave up and sent its next request: serve it normally.
-      discard();
+      part->Discard();
       PushBack(std::move(go));
       error = "file transfer abandoned by the client";
       return false;
     }
     uint32_t received_crc = 0;
-    bool written = true;
     bool read = connection_.ReadRaw(length, [&](std::string_view piece) {
       received_crc = codec::Crc32Update(received_crc, piece.data(), piece.size());
-      written = written && std::fwrite(piece.data(), 1, piece.size(), file.get()) == piece.size();
+      part->Write(piece);
       return true;
     });
-    if (!read) {
-      discard();
-      error = connection_.error();
-      return false;
-    }
-    if (written && received_crc == crc) {
-      bool flushed = std::fflush(file.get()) == 0 && fsync(fileno(file.get())) == 0;
-      file.reset();
-      if (!flushed) {
-        std::filesystem::remove(part_path, ec);
-        error = "Cannot write the file";
-        SendFrame(Fail(error).body);
-        return false;
-      }
-      if (!platform::RenameInto(part_path, local_path, may_replace)) {
-        bool exists = errno == EEXIST;
-        std::filesystem::remove(part_path, ec);
-        error = exists ? "File already exists" : "Cannot store the file";
-        SendFrame(Fail(error).body);
-        return false;
-      }
+    if (!read) return lost();
+    if (!part->written()) return refuse("Cannot write the file");
+    if (received_crc == crc) {
+      std::string failure;
+      if (!part->Commit(local_path, may_replace, failure)) return refuse(failure);
       return SendFrame("1");
-    }
-    if (!written) {
-      discard();
-      error = "Cannot write the file";
-      SendFrame(Fail(error).body);
-      return false;
     }
     SendFrame("0~~CRC");
     if (transmission >= kMaxTransmissions) {
-      discard();
+      part->Discard();
       error = "CRC";
       return false;
     }
-    // Start the file over for the next transmission.
-    if (std::fflush(file.get()) != 0 || ::ftruncate(fileno(file.get()), 0) != 0) {
-      discard();
+    if (!part->Restart()) {
+      part->Discard();
       error = "Cannot create the file";
       return false;
     }
-    std::rewind(file.get());
   }
 }
 
