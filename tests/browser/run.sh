@@ -8,4 +8,4 @@ cd "$(dirname "$0")"
 if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
   PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 "$npm" ci --no-audit --no-fund
 fi
-exec "$node" --test --test-concurrency=1 --test-reporter=spec ./*.test.js
+exec "$node" --test --test-concurrency=1 --test-reporter=tap ./*.test.js
