@@ -1,40 +1,16 @@
 #include "peers/console/host/web/web_console.h"
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "peers/console/host/host_services.h"
 #include "peers/console/host/output_view.h"
 #include "peers/console/host/web/window_json.h"
+#include "platform/file_util.h"
 #include "platform/paths.h"
 
 using nlohmann::json;
 
 namespace {
-
-bool ReadFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream text;
-  text << in.rdbuf();
-  out = text.str();
-  return true;
-}
-
-std::string MimeOf(const std::string& path) {
-  std::string ext = path.substr(path.rfind('.') == std::string::npos ? path.size() : path.rfind('.'));
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (ext == ".htm" || ext == ".html") return "text/html; charset=utf-8";
-  if (ext == ".svg") return "image/svg+xml";
-  if (ext == ".png") return "image/png";
-  if (ext == ".gif") return "image/gif";
-  if (ext == ".jpg" || ext == ".jpeg") return "image/jpeg";
-  if (ext == ".css") return "text/css; charset=utf-8";
-  if (ext == ".xml") return "text/xml; charset=utf-8";
-  if (ext == ".txt" || ext == ".log") return "text/plain; charset=utf-8";
-  return "application/octet-stream";
-}
 
 OstrelWebServer::Response NotFound() { return {404, "text/plain", "Not found\n"}; }
 
@@ -236,8 +212,8 @@ OstrelWebServer::Response OstrelWebConsole::Serve(const std::string& path) {
   if (path.rfind("/open/", 0) == 0) {
     auto it = documents_.find(std::strtoul(path.c_str() + 6, nullptr, 10));
     OstrelWebServer::Response response;
-    if (it == documents_.end() || !ReadFile(it->second, response.body)) return NotFound();
-    response.contentType = MimeOf(it->second);
+    if (it == documents_.end() || !platform::ReadWholeFile(it->second, response.body)) return NotFound();
+    response.contentType = OstrelMimeType(it->second);
     response.pane = true;  // a document is shown with the pane's restrictions
     return response;
   }
@@ -249,8 +225,8 @@ OstrelWebServer::Response OstrelWebConsole::Serve(const std::string& path) {
     std::string file = console_->Image(size, std::atoi(path.c_str() + slash + 1));
     OstrelWebServer::Response response;
     std::string local = file.find('/') != std::string::npos ? file : webRoot_ + "/icons/" + file;
-    if (file.empty() || !ReadFile(local, response.body)) return NotFound();
-    response.contentType = MimeOf(local);
+    if (file.empty() || !platform::ReadWholeFile(local, response.body)) return NotFound();
+    response.contentType = OstrelMimeType(local);
     return response;
   }
   return NotFound();
@@ -270,15 +246,15 @@ OstrelWebServer::Response OstrelWebConsole::ServePane(const std::string& rest) {
   OstrelWebServer::Response response;
   response.pane = true;
   if (file == platform::BaseName(page)) {
-    if (!ReadFile(page, response.body)) return NotFound();
+    if (!platform::ReadWholeFile(page, response.body)) return NotFound();
     std::string script = PaneScript(info->lines);
     size_t body = response.body.rfind("</body>");
     response.body.insert(body == std::string::npos ? response.body.size() : body, script);
     return response;
   }
   std::string local = platform::LocalPath(platform::DirName(page) + "/" + file);
-  if (!ReadFile(local, response.body)) return NotFound();
-  response.contentType = MimeOf(local);
+  if (!platform::ReadWholeFile(local, response.body)) return NotFound();
+  response.contentType = OstrelMimeType(local);
   return response;
 }
 

@@ -6,13 +6,14 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <cctype>
 #include <deque>
-#include <fstream>
 #include <mutex>
 #include <random>
-#include <sstream>
 #include <thread>
 #include <vector>
+
+#include "platform/file_util.h"
 
 namespace beast = boost::beast;
 namespace http = beast::http;
@@ -24,30 +25,6 @@ namespace {
 
 constexpr const char* kCookie = "ostrel_token";
 constexpr size_t kMaxMessage = 4 * 1024 * 1024;
-
-std::string MimeType(const std::string& path) {
-  auto ends = [&](const char* suffix) {
-    std::string s(suffix);
-    return path.size() >= s.size() && path.compare(path.size() - s.size(), s.size(), s) == 0;
-  };
-  if (ends(".html") || ends(".htm")) return "text/html; charset=utf-8";
-  if (ends(".js")) return "text/javascript; charset=utf-8";
-  if (ends(".css")) return "text/css; charset=utf-8";
-  if (ends(".svg")) return "image/svg+xml";
-  if (ends(".png")) return "image/png";
-  if (ends(".gif")) return "image/gif";
-  if (ends(".json")) return "application/json";
-  return "application/octet-stream";
-}
-
-bool ReadFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream text;
-  text << in.rdbuf();
-  out = text.str();
-  return true;
-}
 
 // The value of cookie `name` in a Cookie header; "" when absent.
 std::string CookieValue(beast::string_view header, const std::string& name) {
@@ -249,10 +226,10 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
   void Static(const std::string& file) {
     Response response;
-    if (!ReadFile(server_.options.webRoot + file, response.body)) {
+    if (!platform::ReadWholeFile(server_.options.webRoot + file, response.body)) {
       return Send({404, "text/plain", "Not found\n"});
     }
-    response.contentType = MimeType(file);
+    response.contentType = OstrelMimeType(file);
     Send(std::move(response));
   }
 
@@ -370,4 +347,21 @@ const std::string& OstrelWebServer::Token() const { return impl_->options.token;
 std::string OstrelWebServer::Url() const {
   return "http://" + impl_->options.listen + ":" + std::to_string(impl_->port) +
          "/?token=" + impl_->options.token;
+}
+
+std::string OstrelMimeType(const std::string& path) {
+  size_t dot = path.rfind('.');
+  std::string ext = dot == std::string::npos ? "" : path.substr(dot);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == ".htm" || ext == ".html") return "text/html; charset=utf-8";
+  if (ext == ".js") return "text/javascript; charset=utf-8";
+  if (ext == ".css") return "text/css; charset=utf-8";
+  if (ext == ".svg") return "image/svg+xml";
+  if (ext == ".png") return "image/png";
+  if (ext == ".gif") return "image/gif";
+  if (ext == ".jpg" || ext == ".jpeg") return "image/jpeg";
+  if (ext == ".json") return "application/json";
+  if (ext == ".xml") return "text/xml; charset=utf-8";
+  if (ext == ".txt" || ext == ".log") return "text/plain; charset=utf-8";
+  return "application/octet-stream";
 }

@@ -10,6 +10,10 @@
 #include <memory>
 #include <string>
 
+// The Content-Type of a file the console serves, from its extension (any case);
+// "application/octet-stream" for what it does not know.
+std::string OstrelMimeType(const std::string& path);
+
 class OstrelWebServer {
  public:
   struct Options {
