@@ -1,0 +1,129 @@
+#include "plugin/framework/plugin_node.h"
+
+#include <strings.h>
+
+#include "peers/console/host/host_services.h"
+#include "peers/console/host/resources.h"
+#include "plugin/framework/node_page.h"
+#include "plugin/framework/plugin_settings.h"
+
+std::string CPluginNode::Id() {
+  COstrelTreeListItem* parent = GetParent();
+  return parent ? parent->Id() + "/" + name_ : name_;
+}
+
+int CPluginNode::Initialize(COstrelTreeListItem*, const std::string& name) {
+  size_t slash = name.rfind('/');
+  name_ = slash == std::string::npos ? name : name.substr(slash + 1);
+  return 1;
+}
+
+int CPluginNode::AppMenuInfo(OstrelMenu& menu) {
+  OstrelResourceStack resources(GetResourceHandle());
+  return OstrelLoadMenu(kMenuPlugin, menu) ? 1 : 0;
+}
+
+int CPluginNode::InitMenuInfo(int command, int& enable, int& check, int) {
+  if (command == kCmdPluginDisabled) enable = 0;
+  if (command == kCmdRefresh) enable = 1;
+  check = 0;
+  return 1;
+}
+
+int CPluginNode::Command(COstrelTLItemList&, int command, int, void*) {
+  if (command != kCmdRefresh) return 0;
+  Refresh();
+  SetListInvalid();
+  InvokeRefresh();
+  return 1;
+}
+
+int CPluginNode::GetHtmlViewInfo(htmlViewInfo*& info, int kind) {
+  if (kind == kTutorialPage) {
+    page_.page = Settings().installFolder + "/html/tutorial/tutorial.htm";
+    page_.lines.clear();
+    AppendNavigationLines();
+  } else {
+    BuildNodePage();
+  }
+  info = &page_;
+  return 1;
+}
+
+int CPluginNode::GetTreeViewInfo(treeListViewInfo*& info, int) {
+  int icon = GetIcon();
+  cell_ = treeListViewInfo{icon, icon, name_, 0};
+  info = &cell_;
+  return 1;
+}
+
+int CPluginNode::GetListViewInfo(treeListViewInfo*& info, int column, int) {
+  int icon = GetIcon();
+  cell_ = treeListViewInfo{icon, icon, column == 1 ? name_ : "", 0};
+  info = &cell_;
+  return 1;
+}
+
+int CPluginNode::GetItems(int) {
+  if (!(GetState() & kChildrenWanted)) return 1;
+  COstrelWaitCursor wait;
+  if (!LoadChildren()) return 0;
+  ClearState(kChildrenWanted);
+  SetState(kChildrenBuilt);
+  return 1;
+}
+
+int CPluginNode::HasViewMode(int mode) { return mode >= kLargeIcons && mode <= kReport ? 1 : 0; }
+
+int CPluginNode::GetViewMode() {
+  if (!HasViewMode(viewMode_)) viewMode_ = kReport;
+  return viewMode_;
+}
+
+int CPluginNode::SetViewMode(int mode) {
+  if (!HasViewMode(mode)) return 0;
+  viewMode_ = mode;
+  InvalidateView(2);
+  InvokeRefresh();
+  return 1;
+}
+
+int CPluginNode::GetFrameMargins(OstrelRect& rect, int&) {
+  rect = OstrelRect{viewMode_ == kPageOnly ? 0 : 150, 84, 0, 0};
+  return 1;
+}
+
+int CPluginNode::Compare(COstrelTreeListItem* other, int, int) {
+  auto* node = dynamic_cast<CPluginNode*>(other);
+  return node ? strcasecmp(name_.c_str(), node->name_.c_str()) : 0;
+}
+
+void CPluginNode::GetPageData(std::string& caption, std::string& image, std::string& comment) {
+  caption = name_;
+  image.clear();
+  comment.clear();
+}
+
+CPluginNode* CPluginNode::InsertSorted(std::unique_ptr<CPluginNode> child) {
+  size_t position = 0;
+  for (; position < ChildCount(); ++position) {
+    auto* sibling = dynamic_cast<CPluginNode*>(Child(position));
+    if (!sibling) continue;
+    int order = strcasecmp(child->GetName().c_str(), sibling->GetName().c_str());
+    if (order == 0) return nullptr;
+    if (order < 0) break;
+  }
+  return static_cast<CPluginNode*>(InsertChild(position, std::move(child)));
+}
+
+void CPluginNode::BuildNodePage() {
+  std::string caption, image, comment;
+  GetPageData(caption, image, comment);
+  page_ = NodePage(Settings().installFolder, GetViewMode(), caption, image, comment);
+}
+
+void CPluginNode::AppendNavigationLines() {
+  for (std::string& line : NavigationLines(Id(), ServerChildCaptions())) {
+    page_.lines.push_back(std::move(line));
+  }
+}

@@ -1,0 +1,82 @@
+// CPluginNode: what every node of the plug-in shares: a name (caption and subscriber
+// key), a view mode, the lines of its HTML page, its owning server, and the host
+// defaults that classes override as they need.
+#pragma once
+
+#include <string>
+
+#include "peers/console/envs/subscriber.h"
+#include "plugin/framework/plugin_base.h"
+
+class IServerContext;
+
+// Commands every node knows.
+enum : int { kCmdPluginDisabled = 35097, kCmdRefresh = 40007 };
+// The plug-in's main menu.
+constexpr int kMenuPlugin = 1001;
+
+class CPluginNode : public COstrelPluginBase, public ISubscriber {
+ public:
+  CPluginNode() = default;
+  ~CPluginNode() override = default;
+
+  // ---- Host operations.
+  // The parent's Id, "/", the name; the name alone at the top.
+  std::string Id() override;
+  // Takes the last part of `name` (a whole path when the host restores a node).
+  int Initialize(COstrelTreeListItem* parent, const std::string& name) override;
+  int AppMenuInfo(OstrelMenu& menu) override;
+  int InitMenuInfo(int command, int& enable, int& check, int flag) override;
+  // Handles kCmdRefresh only: the children are read again.
+  int Command(COstrelTLItemList& selection, int command, int extra, void* data) override;
+  // Kind 1: the node page; kind 3: the tutorial page with the navigation lines.
+  int GetHtmlViewInfo(htmlViewInfo*& info, int kind) override;
+  int GetTreeViewInfo(treeListViewInfo*& info, int column) override;
+  // Column 1: the name (icon GetIcon()).
+  int GetListViewInfo(treeListViewInfo*& info, int column, int flag) override;
+  // Calls LoadChildren under a wait cursor while the host wants children.
+  int GetItems(int flag) override;
+  int HasViewMode(int mode) override;
+  // The stored mode; an unsupported one is first replaced by 3.
+  int GetViewMode() override;
+  // Stores a supported mode, invalidates the view and refreshes.
+  int SetViewMode(int mode) override;
+  // Left 150, top 84; left 0 in view mode 4.
+  int GetFrameMargins(OstrelRect& rect, int& flag) override;
+  int Compare(COstrelTreeListItem* other, int column, int flag) override;
+
+  // ---- Plug-in operations.
+  // Builds the child nodes. 0 on failure.
+  virtual int LoadChildren() { return 1; }
+  // Caption, image file and comment of the node page.
+  virtual void GetPageData(std::string& caption, std::string& image, std::string& comment);
+
+  // ---- ISubscriber defaults.
+  virtual std::string GetKey() { return name_; }
+  void OnEvent(int) override {}
+  int OnEventText(int, const std::string&) override { return 1; }
+  virtual void OnEventInfo(int, const std::string&) {}
+  virtual std::string GetFolderText(const std::string&) { return ""; }
+
+  const std::string& GetName() const { return name_; }
+  void SetName(const std::string& name) { name_ = name; }
+  // The server node this node belongs to (not owned); nullptr above the servers.
+  IServerContext* GetOwner() const { return owner_; }
+  void SetOwner(IServerContext* owner) { owner_ = owner; }
+
+  // Inserts `child` among the children in name order (case-insensitive); a child of
+  // an equal name is not inserted and nullptr is returned.
+  CPluginNode* InsertSorted(std::unique_ptr<CPluginNode> child);
+
+ protected:
+  // Fills page_ with the node page (frame, or frame header in view mode 3).
+  void BuildNodePage();
+  // Appends the navigation lines of the tutorial page to page_.
+  void AppendNavigationLines();
+
+  htmlViewInfo page_;
+  std::string name_;
+  int viewMode_ = kReport;
+  IServerContext* owner_ = nullptr;
+  treeListViewInfo cell_;
+};
