@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev lld libgtest-dev libgmock-dev
           googletest libbenchmark-dev libsqlite3-dev sqlite3 zlib1g-dev iputils-ping
           procps util-linux libboost-dev nlohmann-json3-dev libxslt1-dev chromium
-          libsodium-dev pkg-config dpkg-dev systemd libsystemd-dev)
+          libsodium-dev pkg-config dpkg-dev systemd libsystemd-dev
+          libavahi-client-dev)
 
 missing=()
 for p in "${packages[@]}"; do
