@@ -4,6 +4,7 @@
 
 #include "peers/console/host/host_services.h"
 #include "peers/console/host/output_view.h"
+#include "peers/console/host/server_list_import.h"
 #include "platform/paths.h"
 
 namespace {
@@ -103,6 +104,7 @@ bool OstrelConsole::RestoreSelection() {
 }
 
 int OstrelConsole::RunCommand(COstrelTLItemList& selection, int command) {
+  if (command == kOstrelCommandImportServerList) return OstrelRunImportServerList(*this);
   if (selection.empty()) return 0;
   int enable = 1, check = 0;
   selection.front()->InitMenuInfo(command, enable, check, 0);
@@ -162,6 +164,8 @@ OstrelMenu OstrelConsole::Menu(COstrelTreeListItem* node, const std::string& whi
   else if (which == "list") node->ListMenuInfo(menu);
   else if (which == "drop") node->DropMenuInfo(menu);
   Enable(node, menu);
+  // The host's own item, always enabled: added after the node had its say.
+  if (which == "app") OstrelAddImportMenuItem(menu);
   return menu;
 }
 

@@ -64,6 +64,8 @@ class OSTREL_API OstrelConsole {
   bool PutOnClipboard(COstrelTLItemList& items, int operation);
   // The menu `which` ("app", "ctrl", "tree", "list", "drop") of the node, with each
   // command's enabling and check from InitMenuInfo.
+  // The application menu also carries the host's "Import server list..." in its
+  // File menu (server_list_import.h).
   OstrelMenu Menu(COstrelTreeListItem* node, const std::string& which);
 
   // ---- Marks the plug-in sets; InvokeRefresh sends and clears them.

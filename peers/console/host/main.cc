@@ -2,9 +2,12 @@
 // registered one), serves the console on loopback and prints its URL.
 //
 //   Ostrel21 ["-plugin:NAME"] [--port N] [--listen ADDRESS] [--no-browser] [--web-root DIR]
+//   Ostrel21 --import FILE
 //
-// Exit codes: 0 after a normal end (SIGINT, SIGTERM), 1 when the plug-in cannot be
-// loaded, 2 when the server cannot listen, 3 for a bad argument.
+// --import merges a ".reg" file into the user's server list, prints what it added
+// and exits: 0 when the file was taken, 4 when it was unreadable or refused.
+// Otherwise the exit codes are 0 after a normal end (SIGINT, SIGTERM), 1 when the
+// plug-in cannot be loaded, 2 when the server cannot listen, 3 for a bad argument.
 #include <signal.h>
 
 #include <cstdio>
@@ -13,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "peers/console/discovery/server_list/server_list_import.h"
 #include "peers/console/host/console.h"
 #include "peers/console/host/plugin_loader.h"
 #include "peers/console/host/ui_queue.h"
@@ -26,6 +30,7 @@ namespace {
 
 struct Options {
   std::string plugin;
+  std::string importFile;
   OstrelWebServer::Options server;
   bool openBrowser = true;
 };
@@ -41,6 +46,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options) {
       options.server.listen = args[++i];
     } else if (arg == "--web-root" && hasValue) {
       options.server.webRoot = args[++i];
+    } else if (arg == "--import" && hasValue) {
+      options.importFile = args[++i];
     } else if (arg == "--no-browser") {
       options.openBrowser = false;
     } else if (arg.rfind("-plugin:", 0) != 0 && arg.rfind("-PLUGIN:", 0) != 0) {
@@ -64,6 +71,12 @@ bool HasDesktop() {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options)) return 3;
+  if (!options.importFile.empty()) {
+    std::string report;
+    bool taken = serverlist::ImportServerListFile(options.importFile, report);
+    std::fputs(report.c_str(), taken ? stdout : stderr);
+    return taken ? 0 : 4;
+  }
   std::string ownFolder = platform::DirName(platform::ModuleFileName(reinterpret_cast<const void*>(&HasDesktop)));
   if (options.server.webRoot.empty()) options.server.webRoot = ownFolder + "/ostrel_web";
 
