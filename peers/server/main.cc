@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "peers/server/admins.h"
+#include "peers/server/announce/service_announce.h"
 #include "peers/server/functions/restricted_admins.h"
 #include "peers/server/options.h"
 #include "peers/server/registration.h"
@@ -70,6 +71,13 @@ int main(int argc, char** argv) {
   std::printf("QorvServer listening on port %d\n", server->port());
   std::fflush(stdout);
   NotifyReady(server->port());
+  // Announced in the DNS-SD browse list when other computers can reach it.
+  std::unique_ptr<ServiceAnnouncement> announcement;
+  if (command.server.bind_address.rfind("127.", 0) != 0) {
+    std::string note;
+    announcement = AnnounceService(server->port(), note);
+    if (!announcement) LogLine(LogLevel::kInfo, note);
+  }
 
   std::thread waiter([&server, &signals] {
     int received = 0;

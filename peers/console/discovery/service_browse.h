@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "peers/console/discovery/targets.h"
+#include "peers/server/announce/service_announce.h"
 
 namespace discovery {
 
 // The DNS-SD service type QorvServer announces.
-inline constexpr char kServiceType[] = "_qorvserver._tcp";
+using qorv::server::kServiceType;
 
 // False when this build has no DNS-SD.
 bool ServiceBrowseAvailable();
