@@ -12,7 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
+#include <system_error>
 #include <thread>
 
 #include "transport/codec/frame.h"
@@ -38,6 +38,9 @@ class Socket {
  private:
   int fd_;
 };
+
+// strerror's text, from a function that is safe on several threads at once.
+std::string ErrorText(int code) { return std::generic_category().message(code); }
 
 int MillisecondsLeft(Clock::time_point deadline) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -78,7 +81,7 @@ bool Connect(const Socket& socket, const in_addr& address, int port, Clock::time
   peer.sin_addr = address;
   if (::connect(socket.fd(), reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0 &&
       errno != EINPROGRESS) {
-    failure = std::strerror(errno);
+    failure = ErrorText(errno);
     return false;
   }
   if (!WaitFor(socket.fd(), POLLOUT, deadline)) {
@@ -89,7 +92,7 @@ bool Connect(const Socket& socket, const in_addr& address, int port, Clock::time
   socklen_t length = sizeof error;
   ::getsockopt(socket.fd(), SOL_SOCKET, SO_ERROR, &error, &length);
   if (error != 0) {
-    failure = std::strerror(error);
+    failure = ErrorText(error);
     return false;
   }
   return true;
@@ -136,7 +139,7 @@ ProbeResult ProbeOne(const ProbeTarget& target, int timeoutMs) {
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   Socket socket(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
   if (socket.fd() < 0) {
-    result.failure = std::strerror(errno);
+    result.failure = ErrorText(errno);
     return result;
   }
   if (!Connect(socket, address, target.port, deadline, result.failure)) return result;

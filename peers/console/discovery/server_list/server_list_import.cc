@@ -16,6 +16,7 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16Mark = "\xFF\xFE";
 constexpr std::string_view kOldHeader = "REGEDIT4";
 constexpr const char* kNothingImported = "; nothing was imported.";
+constexpr size_t kMaxServerName = 255;
 
 std::vector<std::string> KeyParts(std::string_view path) {
   std::vector<std::string> parts;
@@ -113,6 +114,24 @@ bool TakeValues(const platform::RegSection& section, PendingEntry& pending, std:
   return true;
 }
 
+// Why an entry cannot be listed as it stands ("" when it can). A host name is at
+// most 255 characters and never holds a control character.
+std::string EntryProblem(const PendingEntry& p) {
+  if (!IsPortNumber(p.entry.port)) {
+    return "the port \"" + p.entry.port + "\" of " + p.subkey + " is not a port number";
+  }
+  if (p.entry.server.size() > kMaxServerName) {
+    return "the server name of " + p.subkey + " is longer than " + std::to_string(kMaxServerName) +
+           " characters";
+  }
+  for (char c : p.entry.server) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      return "the server name of " + p.subkey + " holds a control character";
+    }
+  }
+  return "";
+}
+
 std::string Plural(size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -151,9 +170,9 @@ bool ReadServerListFile(const std::string& path, std::vector<ServerEntry>& entri
     }
   }
   for (const PendingEntry& p : pending) {
-    if (!IsPortNumber(p.entry.port)) {
-      error = path + " was refused: the port \"" + p.entry.port + "\" of " + p.subkey +
-              " is not a port number" + kNothingImported;
+    std::string why = EntryProblem(p);
+    if (!why.empty()) {
+      error = path + " was refused: " + why + kNothingImported;
       return false;
     }
     entries.push_back(p.entry);

@@ -158,6 +158,10 @@ TEST_F(ServerListTest, RefusesAFileThatReachesBeyondTheListWhole) {
        "the port \"19x0\" of Server2 is not a port number"},
       {"a port out of range", kHeader + Section("Server2", "\"Server\"=\"b\"\n\"Port\"=\"70000\"\n"),
        "is not a port number"},
+      {"a control character in a name", kHeader + Section("Server2", "\"Server\"=\"a\tb\"\n"),
+       "the server name of Server2 holds a control character"},
+      {"an overlong name", kHeader + Section("Server2", "\"Server\"=\"" + std::string(256, 'a') + "\"\n"),
+       "is longer than 255 characters"},
       {"no registry header", good, "is not a registry file"},
   };
   Put("Server9", "KEPT");
