@@ -67,3 +67,23 @@ export async function screenshot(page, name) {
   mkdirSync(screenshotDir, { recursive: true });
   await page.screenshot({ path: path.join(screenshotDir, `${name}.png`) });
 }
+
+// A host and a browser on its console, the tree shown; the page's script errors are
+// collected in `errors`. Returns { host, browser, page, errors, close() }.
+export async function openConsole(env = {}) {
+  const host = await startHost(env);
+  const browser = await startBrowser();
+  const { page } = browser;
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  await page.goto(host.url);
+  await page.locator('#tree .tree-row', { hasText: 'Test Console' }).waitFor();
+  return {
+    host, browser, page, errors,
+    async close() {
+      await browser.close();
+      await host.stop();
+    },
+  };
+}

@@ -5,10 +5,9 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { startHost, startBrowser, screenshot } from './harness.js';
+import { openConsole, screenshot } from './harness.js';
 
-let host, browser, page;
-const errors = [];
+let ui, host, page;
 
 const LIST_KEY = 'HKEY_CURRENT_USER\\Software\\Quintaris\\Calvara Pelloric Admin Gui\\Servers';
 const HEADER = 'Windows Registry Editor Version 5.00\r\n\r\n';
@@ -16,18 +15,12 @@ const entry = (subkey, server) =>
   `[${LIST_KEY}\\${subkey}]\r\n"Server"="${server}"\r\n"Port"="1900"\r\n"Comment"=""\r\n\r\n`;
 
 before(async () => {
-  host = await startHost();
-  browser = await startBrowser();
-  page = browser.page;
-  page.on('pageerror', (e) => errors.push(e.message));
-  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
-  await page.goto(host.url);
-  await page.locator('#tree .tree-row', { hasText: 'Test Console' }).waitFor();
+  ui = await openConsole();
+  ({ host, page } = ui);
 });
 
 after(async () => {
-  await browser?.close();
-  await host?.stop();
+  await ui?.close();
 });
 
 // File, Import server list..., then `name` chosen in the test's folder; the message box.
@@ -72,5 +65,5 @@ test('a file that also writes another key is refused and changes nothing', async
   await screenshot(page, '27-import-refused');
   await box.getByRole('button', { name: 'OK' }).click();
   assert.equal(hive(), before);
-  assert.deepEqual(errors, []);
+  assert.deepEqual(ui.errors, []);
 });
