@@ -50,7 +50,6 @@ int OstrelRunImportServerList(OstrelConsole& console) {
   if (!report.empty() && report.back() == '\n') report.pop_back();
   if (taken) {
     if (COstrelTreeListItem* root = console.Root()) {
-      root->SetState(COstrelTreeListItem::kChildrenWanted);
       root->Refresh();
       root->SetListInvalid();
       console.InvokeRefresh();

@@ -17,7 +17,7 @@ inline constexpr const char kOstrelImportServerListText[] = "Import server list.
 OSTREL_API void OstrelAddImportMenuItem(OstrelMenu& menu);
 
 // The command: an open-file dialog, the import, a message box that says what was
-// added or why the file was refused. After an import the root is refreshed and its
-// children are wanted again, so the plug-in reads the list at its next expansion.
+// added or why the file was refused. After an import the root is refreshed (its
+// Refresh reads the list again) and its list marked changed for the front end.
 // Returns 1 (handled), also when the user cancels.
 OSTREL_API int OstrelRunImportServerList(OstrelConsole& console);

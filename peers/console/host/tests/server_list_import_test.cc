@@ -90,8 +90,7 @@ TEST_F(ImportServerList, TheFileMenuOffersItWhateverTheNodeEnables) {
   EXPECT_EQ(own[0].items[2].command, kOstrelCommandImportServerList);
 }
 
-TEST_F(ImportServerList, AddsTheNewServersAndReadsTheRootAgain) {
-  ASSERT_EQ(ListNames("").size(), 3u);
+TEST_F(ImportServerList, AddsTheNewServersAndRefreshesTheRoot) {
   ASSERT_EQ(platform::RegSetString(RegRoot::kCurrentUser, std::string(kListKey) + "\\Server1",
                                    "Server", "KEPT"),
             0);
@@ -108,10 +107,8 @@ TEST_F(ImportServerList, AddsTheNewServersAndReadsTheRootAgain) {
   EXPECT_EQ(Value("Server2", "Server"), "BACKUP7");
   EXPECT_EQ(Value("Server2", "Port"), "1900");
   EXPECT_EQ(platform::RegSubKeys(RegRoot::kCurrentUser, kListKey).size(), 2u);
-  // The root's children are read again at its next expansion; the list was marked.
+  // The root was refreshed and its list marked changed for the front end.
   EXPECT_TRUE(RootListRefreshed());
-  EXPECT_TRUE(console_->Root()->GetState() & COstrelTreeListItem::kChildrenWanted);
-  EXPECT_EQ(ListNames("").size(), 3u);
 }
 
 TEST_F(ImportServerList, ARefusedFileChangesNothingAndSaysWhy) {

@@ -131,8 +131,6 @@ int CTestRootTI::Initialize(COstrelTreeListItem* parent, const std::string& name
 }
 
 bool CTestRootTI::LoadChildren() {
-  // Children wanted again (the host's import of a server list) find them built.
-  if (ChildCount() > 0) return true;
   for (const char* name : {"Servers", "Archive"}) {
     auto folder = std::make_unique<CTestFolderTI>();
     folder->Initialize(this, name);
