@@ -1,5 +1,7 @@
 #include "plugin/serverlist/server_enum.h"
 
+#include <strings.h>
+
 #include "peers/console/host/class_registry.h"
 #include "peers/console/host/host_services.h"
 #include "plugin/framework/icon_table.h"
@@ -59,6 +61,23 @@ int CServerTIEnum::LoadChildren() {
     std::unique_ptr<COstrelTreeListItem> server = OstrelCreateObject("CServerTI");
     if (!server) return 0;  // the server node's class is missing from this build
     AddChild(std::move(server))->Initialize(this, name);
+  }
+  return 1;
+}
+
+int CServerTIEnum::Refresh() {
+  if (!initialized_ || (GetState() & kChildrenWanted)) return 1;  // the first expansion reads it
+  ReadServerList(names_, ports_, comments_);
+  for (size_t i = 0; i < names_.size(); ++i) {
+    bool shown = false;
+    for (size_t c = 0; c < ChildCount() && !shown; ++c) {
+      auto* child = dynamic_cast<CPluginNode*>(Child(c));
+      shown = child && strcasecmp(child->GetName().c_str(), names_[i].c_str()) == 0;
+    }
+    if (shown) continue;
+    std::unique_ptr<COstrelTreeListItem> server = OstrelCreateObject("CServerTI");
+    if (!server) break;  // the server node's class is missing from this build
+    InsertChild(i, std::move(server))->Initialize(this, names_[i]);
   }
   return 1;
 }

@@ -21,6 +21,10 @@ class CServerTIEnum : public CPluginNode {
   int GetFrameMargins(OstrelRect& rect, int& flag) override;
   // First expansion: InitServerList and one "CServerTI" node per entry, in list order.
   int LoadChildren() override;
+  // Once the children exist: reads the list again and adds a "CServerTI" node, at its
+  // place in list order, for every name that has none (an imported list, another
+  // program). Existing nodes stay as they are. Returns 1.
+  int Refresh() override;
   void GetPageData(std::string& caption, std::string& image, std::string& comment) override;
 
   // Fills the three index-aligned arrays from the registry. Returns 1.
