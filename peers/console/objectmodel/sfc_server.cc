@@ -136,13 +136,20 @@ int SFCServer::Startup() {
     return 0;
   }
   StartStubs();
-  {
-    auto lock = harrow::LockStubs();
-    char version[20] = {};
-    nqrGetServerVersion(cd_, version);
-    version_ = version;
-  }
+  ReadVersion();
   return GetMyOrganization() != nullptr ? 1 : 0;
+}
+
+int SFCServer::ReadVersion() {
+  if (cd_ == nullptr) {
+    SetLastError(harrow::kNotConnected);
+    return 0;
+  }
+  auto lock = harrow::LockStubs();
+  char version[20] = {};
+  nqrGetServerVersion(cd_, version);
+  version_ = version;
+  return 1;
 }
 
 int SFCServer::isServerRunning() {

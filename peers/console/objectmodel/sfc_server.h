@@ -34,6 +34,9 @@ class SFC_EXPORT SFCServer : public SFCObject {
   // Starts the stub libraries for this connection and reads the server's version
   // and root organization. 1, or 0 with the server's text.
   int Startup();
+  // Asks the connected server for its version (no login needed); GetVersion gives
+  // it afterwards. 1, or 0 when not connected.
+  int ReadVersion();
 
   std::string GetHostName() const { return host_; }
   int GetPort() const { return port_; }
