@@ -1,6 +1,7 @@
 #include "peers/console/host/console.h"
 
 #include <atomic>
+#include <string_view>
 
 #include "peers/console/host/host_services.h"
 #include "peers/console/host/output_view.h"
@@ -90,7 +91,12 @@ bool OstrelConsole::Select(COstrelTreeListItem* node) {
   return true;
 }
 
-bool OstrelConsole::NavigateTo(const std::string& path) { return Select(FindPath(path)); }
+bool OstrelConsole::NavigateTo(const std::string& path) {
+  // Page links write paths from the top of the tree as ".../<root>/...".
+  constexpr std::string_view kTop = ".../";
+  if (path.rfind(kTop, 0) == 0) return Select(FindPath(path.substr(kTop.size())));
+  return Select(FindPath(path));
+}
 
 void OstrelConsole::RememberSelection() {
   if (COstrelTreeListItem* node = Selected()) {

@@ -44,7 +44,8 @@ class OSTREL_API OstrelConsole {
   COstrelTreeListItem* Selected() const { return FindHandle(selected_); }
   // Selects the node: ItemSelected, the front end navigates. False for nullptr.
   bool Select(COstrelTreeListItem* node);
-  // Selects the node at `path`; false when there is none.
+  // Selects the node at `path` (a leading ".../" stands for the top of the tree); false
+  // when there is none.
   bool NavigateTo(const std::string& path);
 
   // The selected path is kept in the profile (section "Ostrel21", key "LastPath") and
