@@ -40,7 +40,7 @@ int CPluginNode::Command(COstrelTLItemList&, int command, int, void*) {
 
 int CPluginNode::GetHtmlViewInfo(htmlViewInfo*& info, int kind) {
   if (kind == kTutorialPage) {
-    page_.page = Settings().installFolder + "/html/tutorial/tutorial.htm";
+    page_.page = Settings().installFolder + "/tutorial/tutorial.htm";
     page_.lines.clear();
     AppendNavigationLines();
   } else {

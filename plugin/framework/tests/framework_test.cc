@@ -44,6 +44,9 @@ TEST_F(FrameworkTest, PluginLoadsWithItsRootAndSettings) {
   EXPECT_NE(root->GetResourceHandle(), nullptr);
   EXPECT_EQ(root->GetPluginName(), plugin_test::kPluginName);
   EXPECT_EQ(Settings().installFolder, plugin_test::PluginFolder());
+  // The tutorial's links name the top of the tree as "...".
+  EXPECT_TRUE(host_.Console().NavigateTo(".../Pelloric Servers"));
+  EXPECT_FALSE(host_.Console().NavigateTo(".../Elsewhere"));
 }
 
 TEST_F(FrameworkTest, CaptionTogglesOnARepeatedIdAndTheExportFollowsOnce) {
@@ -84,7 +87,7 @@ TEST_F(FrameworkTest, NodeDefaults) {
 
   htmlViewInfo* page = nullptr;
   ASSERT_EQ(node.GetHtmlViewInfo(page, COstrelTreeListItem::kTutorialPage), 1);
-  EXPECT_EQ(page->page, Settings().installFolder + "/html/tutorial/tutorial.htm");
+  EXPECT_EQ(page->page, Settings().installFolder + "/tutorial/tutorial.htm");
   ASSERT_EQ(page->lines.size(), 6u);
   EXPECT_EQ(page->lines.back(), "idPelloricServer.navPath=.../Tools");
 }
@@ -147,7 +150,8 @@ TEST_F(FrameworkTest, MissingIconFileLeavesOnlyItsEntryEmpty) {
   ResetIconTableForTest();
   AddIconsToHost(*host_.Root());
   EXPECT_EQ(IconPicture(7), "");
-  EXPECT_EQ(host_.Console().Image(16, 7), "");
+  // The host keeps what it had at index 7 (the installed icon); nothing from here.
+  EXPECT_EQ(host_.Console().Image(16, 7).find(folder.string()), std::string::npos);
   for (int i : {0, 6, 8, 42}) {
     EXPECT_NE(IconPicture(i), "") << i;
     EXPECT_EQ(host_.Console().Image(32, i), IconPicture(i)) << i;
