@@ -3,7 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
 #include "peers/console/host/class_registry.h"
+#include "platform/registry.h"
+#include "plugin/framework/plugin_settings.h"
+#include "plugin/serverlist/browser_check.h"
 #include "plugin/framework/server_context.h"
 #include "plugin/serverlist/server_list.h"
 #include "plugin/testsupport/plugin_host.h"
@@ -48,6 +58,76 @@ TEST(RootNode, MakesOneServerNodePerEntryInListOrder) {
   EXPECT_EQ(columns, (std::vector<std::string>{"Server", "Port", "Comment"}));
   EXPECT_EQ(widths, (std::vector<int>{200, 200, 200}));
   OstrelUnregisterClass("CServerTI");
+}
+
+class DiscoveryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(prefix_.ok());
+    OstrelRegisterClass("CServerTI", typeid(FakeServerTI), [] { return std::make_unique<FakeServerTI>(); });
+    std::string name = "alpha";
+    SaveServerEntry(name, "1900", "", ServerSaveMode::kNew);
+    std::string error;
+    ASSERT_TRUE(host_.Start(error)) << error;
+    ASSERT_EQ(host_.ListColumn(""), (std::vector<std::string>{"ALPHA"}));
+    installed_ = Settings().installFolder;
+    Settings().installFolder = prefix_.path().string();
+  }
+  void TearDown() override {
+    Settings().installFolder = installed_;
+    OstrelUnregisterClass("CServerTI");
+  }
+  // Pumps the UI loop until `done` or 20 s have passed.
+  bool PumpUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 400 && !done(); ++i) {
+      host_.Settle();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+  }
+
+  qorv::testing::TempPrefix prefix_{"plugin_discovery"};
+  plugin_test::PluginHost host_;
+  std::string installed_;
+};
+
+TEST_F(DiscoveryTest, ServersListedWhileTheProgramRanGetNodesOnce) {
+  std::filesystem::path program = prefix_.path() / CServerTIEnum::kDiscoveryProgram;
+  std::ofstream(program) << "#!/bin/sh\nsleep 0.3\n";
+  chmod(program.c_str(), 0755);
+  // What the program finds: a new server, and one listed already in another case.
+  for (const char* found : {"gamma", "ALPHA"}) {
+    std::string name = found;
+    SaveServerEntry(name, "1900", "", ServerSaveMode::kNew);
+  }
+  auto* root = dynamic_cast<CServerTIEnum*>(host_.Root());
+  EXPECT_EQ(host_.Run("", kCmdDiscoverServers), 1);
+  int enable = 1, check = 0;
+  root->InitMenuInfo(kCmdDiscoverServers, enable, check, 0);
+  EXPECT_EQ(enable, 0);  // one run at a time
+  ASSERT_TRUE(PumpUntil([&] { return root->ChildCount() == 2; }));
+  EXPECT_EQ(host_.ListColumn(""), (std::vector<std::string>{"ALPHA", "GAMMA"}));
+  root->InitMenuInfo(kCmdDiscoverServers, enable, check, 0);
+  EXPECT_EQ(enable, 1);
+}
+
+TEST_F(DiscoveryTest, ProgramThatCannotStartIsReportedAndChangesNothing) {
+  host_.Frontend().Expect(OstrelScriptedFrontend::AnswerMessageBox(IDOK));
+  EXPECT_EQ(host_.Run("", kCmdDiscoverServers), 1);
+  ASSERT_TRUE(PumpUntil([&] { return !host_.Frontend().LastMessage().empty(); }));
+  EXPECT_EQ(host_.ListColumn(""), (std::vector<std::string>{"ALPHA"}));
+}
+
+TEST_F(DiscoveryTest, BrowserCheckRefusesOnlyVersionsBelowSix) {
+  EXPECT_TRUE(CheckBrowser());  // no version recorded
+  struct Case { const char* version; bool supported; };
+  const Case kCases[] = {{"5.50.4807", false}, {"6.0.2900", true}, {"11.0.9600", true}, {"", false}};
+  for (const Case& c : kCases) EXPECT_EQ(BrowserVersionSupported(c.version), c.supported) << c.version;
+  platform::RegSetString(platform::RegRoot::kLocalMachine, "SOFTWARE\\Microsoft\\Internet Explorer", "Version",
+                         "5.50.4807");
+  host_.Frontend().Expect(OstrelScriptedFrontend::AnswerMessageBox(IDOK));
+  EXPECT_FALSE(CheckBrowser());
+  EXPECT_NE(host_.Frontend().LastMessage().find("too old"), std::string::npos);
 }
 
 }  // namespace
