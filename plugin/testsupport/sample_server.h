@@ -9,22 +9,10 @@
 #include "peers/console/envs/env.h"
 #include "peers/console/objectmodel/tests/server_fixture.h"
 #include "plugin/framework/server_context.h"
+#include "plugin/testsupport/sample_data.h"
 #include "plugin/testsupport/plugin_host.h"
 
 namespace plugin_test {
-
-// What AddSampleData stores (under the root organization "My Organization").
-struct SampleData {
-  static constexpr const char* kOrganizations[] = {"Sales", "Engineering"};
-  // user and its organization
-  static constexpr const char* kUsers[][2] = {
-      {"alice", "Sales"}, {"bob", "Engineering"}, {"carol", "My Organization"}};
-  static constexpr const char* kConfigurations[] = {"Laptops", "Workstations"};
-};
-
-// Stores the sample organizations, users and configurations through `server` (the
-// server writes a message-log entry for each change). False, with `error`, on failure.
-bool AddSampleData(SFCServer* server, std::string& error);
 
 // An IServerContext over a connection the test made. The server node is the test's
 // (may be null); SetFirstLogin is recorded.
