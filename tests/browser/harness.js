@@ -13,13 +13,18 @@ const CHROMIUM_FLAGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disabl
   '--disable-background-networking', '--disable-component-update', '--disable-sync'];
 
 // A running host: { url, port, token, prefix, stop() }. `env` adds to the environment.
-export async function startHost(env = {}) {
+// `launch` names another program that prints the host's URL (a script that starts
+// Ostrel21, stopped with SIGTERM) in place of the test plug-in's host.
+export async function startHost(env = {}, launch = null) {
   const prefix = mkdtempSync(path.join(tmpdir(), 'ostrel_browser_'));
   mkdirSync(path.join(prefix, 'tmp'));
   const environment = { ...process.env, QORV_PREFIX: prefix, TMPDIR: path.join(prefix, 'tmp'), QORV_BUILD_DIR: buildDir, ...env };
   delete environment.DISPLAY; // never open a desktop browser from the tests
-  execFileSync(path.join(buildDir, 'bin/ostrel_register_test_plugin'), { env: environment });
-  const child = spawn(path.join(buildDir, 'bin/Ostrel21'), ['--no-browser', '-plugin:Test Plugin'], { env: environment });
+  if (!launch) execFileSync(path.join(buildDir, 'bin/ostrel_register_test_plugin'), { env: environment });
+  const [program, args] = launch
+    ? [launch.program, launch.args]
+    : [path.join(buildDir, 'bin/Ostrel21'), ['--no-browser', '-plugin:Test Plugin']];
+  const child = spawn(program, args, { env: environment });
   let stderr = '';
   child.stderr.on('data', (d) => { stderr += d; });
   const url = await new Promise((resolve, reject) => {
