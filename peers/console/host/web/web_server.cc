@@ -173,12 +173,15 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
   void Handle() {
     if (!server_.HostAllowed(request_[http::field::host])) return Send({403, "text/plain", "Forbidden host\n"});
-    auto origin = request_.find(http::field::origin);
-    if (origin != request_.end() && !server_.OriginAllowed(origin->value())) {
-      return Send({403, "text/plain", "Forbidden origin\n"});
-    }
     std::string target(request_.target());
     std::string path = target.substr(0, target.find('?'));
+    auto origin = request_.find(http::field::origin);
+    // The pane is a sandboxed frame: its pictures are asked for with the origin "null".
+    // Its paths carry the token, which no other page knows.
+    bool paneRequest = path.rfind("/pane/", 0) == 0 && origin != request_.end() && origin->value() == "null";
+    if (origin != request_.end() && !server_.OriginAllowed(origin->value()) && !paneRequest) {
+      return Send({403, "text/plain", "Forbidden origin\n"});
+    }
     std::string query = target.size() > path.size() ? target.substr(path.size() + 1) : "";
     const std::string& token = server_.options.token;
     bool cookie = SameSecret(CookieValue(request_[http::field::cookie], kCookie), token);
