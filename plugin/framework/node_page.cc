@@ -25,6 +25,15 @@ htmlViewInfo NodePage(const std::string& installFolder, int viewMode, const std:
   return page;
 }
 
+std::vector<std::string> LeafLines(const std::vector<std::pair<std::string, std::string>>& rows) {
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    lines.push_back(OstrelFormatString("label%zu=%s", i + 1, HtmlEscape(rows[i].first).c_str()));
+    lines.push_back(OstrelFormatString("value%zu=%s", i + 1, HtmlEscape(rows[i].second).c_str()));
+  }
+  return lines;
+}
+
 namespace {
 std::vector<std::string> Segments(const std::string& path) {
   std::vector<std::string> parts;

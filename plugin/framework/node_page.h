@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "peers/console/host/node.h"
@@ -28,6 +29,10 @@ constexpr size_t kPageCaptionLimit = 50;
 // escapes the server's texts in it.
 htmlViewInfo NodePage(const std::string& installFolder, int viewMode, const std::string& caption,
                       const std::string& image, const std::string& comment);
+
+// The "label%d=%s" and "value%d=%s" lines of a leaf page, numbered from 1, for
+// `rows` of label and value; both are plain text and escaped here.
+std::vector<std::string> LeafLines(const std::vector<std::pair<std::string, std::string>>& rows);
 
 // The tutorial page's navigation lines for the node at `path` (its tree path). The
 // server's path is `path` cut before the first segment that is one of the fixed

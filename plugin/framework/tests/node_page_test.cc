@@ -39,6 +39,11 @@ TEST(NodePage, ReportModeUsesTheHeaderFrameAndGreetsFirst) {
                                "NodeComment=<b>x</b>"}));
 }
 
+TEST(NodePage, LeafLinesNumberFromOneAndEscapeTheServersTexts) {
+  EXPECT_EQ(LeafLines({{"Name", "<b>x</b>"}, {"Comment", "a & b"}}),
+            (Lines{"label1=Name", "value1=&lt;b&gt;x&lt;/b&gt;", "label2=Comment", "value2=a &amp; b"}));
+}
+
 TEST(NavigationLines, ServerPathEndsBeforeTheFirstFixedChild) {
   Lines captions = {"My Organization", "All Configurations", "All Backup Sets", "Monitoring",
                     "Server Configuration"};
