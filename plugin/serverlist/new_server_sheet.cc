@@ -16,20 +16,20 @@ int CaptionId(int mode) {
 
 CPSNewServer::CPSNewServer(int mode) : COstrelPropertySheet(PluginString(CaptionId(mode))), mode_(mode) {
   if (mode == kCopyConfiguration || mode == kCopyBackupSet) {
-    targets_ = std::make_unique<DlgCopyTargets>();
-    targets_->onAccept = [this] { return AcceptTargets(); };
-    AddPage(targets_.get());
+    targets = std::make_unique<DlgCopyTargets>();
+    targets->onAccept = [this] { return AcceptTargets(); };
+    AddPage(targets.get());
   } else {
-    server_ = std::make_unique<DlgNewServer>(mode == kEdit);
-    AddPage(server_.get());
+    server = std::make_unique<DlgNewServer>(mode == kEdit);
+    AddPage(server.get());
   }
 }
 
 CPSNewServer::~CPSNewServer() = default;
 
 void CPSNewServer::AddMessage(const std::string& line) {
-  if (!targets_) return;
-  targets_->AddLine(DlgCopyTargets::kCtlMessages, line);
+  if (!targets) return;
+  targets->AddLine(DlgCopyTargets::kCtlMessages, line);
   if (OstrelUiLoop* loop = OstrelConsole::CurrentLoop()) loop->PumpPending();
 }
 
@@ -39,13 +39,13 @@ bool CPSNewServer::AcceptTargets() {
     return false;
   }
   if (copied_) return true;
-  targets_->TakeChoices();
-  if (!copy_ || targets_->chosen.empty()) return true;
+  targets->TakeChoices();
+  if (!copy_ || targets->chosen.empty()) return true;
   copying_ = true;
-  targets_->ShowMessages();
+  targets->ShowMessages();
   copy_(*this);
   copying_ = false;
   copied_ = true;
-  targets_->ShowEnd(static_cast<int>(targets_->chosen.size()));
+  targets->ShowEnd(static_cast<int>(targets->chosen.size()));
   return closed_;
 }

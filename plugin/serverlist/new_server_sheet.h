@@ -22,7 +22,14 @@
 #include "plugin/serverlist/copy_targets_page.h"
 #include "plugin/serverlist/new_server_page.h"
 
-class CPSNewServer : public COstrelPropertySheet {
+// The sheet's pages, a base of CPSNewServer so that they outlive the sheet's own
+// destructor (which still speaks to its pages).
+struct CPSNewServerPages {
+  std::unique_ptr<DlgNewServer> server;
+  std::unique_ptr<DlgCopyTargets> targets;
+};
+
+class CPSNewServer : private CPSNewServerPages, public COstrelPropertySheet {
  public:
   enum Mode : int { kNew = 1, kEdit = 2, kCopyConfiguration = 3, kCopyBackupSet = 4 };
   enum : int { kIdsCaptionNew = 20250, kIdsCaptionEdit = 20251, kIdsCaptionCopyConfiguration = 20252,
@@ -36,9 +43,9 @@ class CPSNewServer : public COstrelPropertySheet {
 
   int Mode() const { return mode_; }
   // Modes new and edit.
-  DlgNewServer& ServerPage() { return *server_; }
+  DlgNewServer& ServerPage() { return *server; }
   // Copy-target modes.
-  DlgCopyTargets& Targets() { return *targets_; }
+  DlgCopyTargets& Targets() { return *targets; }
 
   // Copy-target modes: what OK runs with the chosen servers, the sheet still open.
   void SetCopy(CopyFunction copy) { copy_ = std::move(copy); }
@@ -53,8 +60,6 @@ class CPSNewServer : public COstrelPropertySheet {
   bool AcceptTargets();
 
   int mode_;
-  std::unique_ptr<DlgNewServer> server_;
-  std::unique_ptr<DlgCopyTargets> targets_;
   CopyFunction copy_;
   bool copying_ = false, copied_ = false, closed_ = false;
 };
