@@ -16,7 +16,14 @@
 
 namespace qorv::server {
 
-Connection::Connection(int fd) : fd_(fd) {
+namespace {
+// The first byte of every TLS connection: a handshake record.
+constexpr unsigned char kTlsHandshakeRecord = 0x16;
+}  // namespace
+
+Connection::Connection(int fd, const TlsContext* tls)
+    : fd_(fd), tls_(tls != nullptr ? std::make_unique<TlsStream>(*tls, fd) : nullptr),
+      tls_checked_(tls == nullptr) {
   sockaddr_storage address{};
   socklen_t length = sizeof(address);
   if (getpeername(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
@@ -46,6 +53,7 @@ Connection::Connection(int fd) : fd_(fd) {
 }
 
 Connection::~Connection() {
+  tls_.reset();
   close(fd_);
 }
 
@@ -90,18 +98,57 @@ bool Connection::Wait(short events) {
   }
 }
 
-size_t Connection::ReceiveSome(char* data, size_t capacity) {
+ssize_t Connection::ReadOnce(char* data, size_t capacity, short& wait_for) {
+  wait_for = POLLIN;
+  if (!tls_checked_) {
+    unsigned char first = 0;
+    ssize_t n = recv(fd_, &first, 1, MSG_DONTWAIT | MSG_PEEK);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return -1;
+    tls_checked_ = true;
+    if (n == 1 && first != kTlsHandshakeRecord) {
+      plain_on_tls_port_ = true;
+      tls_.reset();
+    }
+  }
+  if (tls_) {
+    TlsStream::Want want;
+    ssize_t n = tls_->Read(data, capacity, want);
+    if (n > 0) return n;
+    if (n == -1) {
+      wait_for = want == TlsStream::Want::kWrite ? POLLOUT : POLLIN;
+      return -1;
+    }
+    error_ = n == 0 ? std::string("connection closed by the client") : tls_->error();
+    return 0;
+  }
   for (;;) {
     ssize_t n = recv(fd_, data, capacity, MSG_DONTWAIT);
-    if (n > 0) return static_cast<size_t>(n);
+    if (n > 0) return n;
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!Wait(POLLIN)) return 0;
-      continue;
-    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return -1;
     error_ = n == 0 ? std::string("connection closed by the client")
                     : std::string("receive failed: ") + std::strerror(errno);
     return 0;
+  }
+}
+
+ssize_t Connection::TryReceive(char* data, size_t capacity) {
+  for (;;) {
+    short wait_for = POLLIN;
+    ssize_t n = ReadOnce(data, capacity, wait_for);
+    if (n != -1 || wait_for == POLLIN) return n;
+    // TLS wants to send before it can read on (its handshake, when the socket's send
+    // buffer is full): rare and short, so waited for here, within the time limits.
+    if (!Wait(POLLOUT)) return 0;
+  }
+}
+
+size_t Connection::ReceiveSome(char* data, size_t capacity) {
+  for (;;) {
+    short wait_for = POLLIN;
+    ssize_t n = ReadOnce(data, capacity, wait_for);
+    if (n >= 0) return static_cast<size_t>(n);
+    if (!Wait(wait_for)) return 0;
   }
 }
 
@@ -163,10 +210,23 @@ bool Connection::ReadRaw(size_t count, std::string& out) {
 
 bool Connection::WriteRaw(std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t n = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ssize_t n;
+    short wait_for = POLLOUT;
+    if (tls_) {
+      TlsStream::Want want;
+      n = tls_->Write(bytes.data(), bytes.size(), want);
+      if (n == -2) {
+        error_ = tls_->error();
+        return false;
+      }
+      if (want == TlsStream::Want::kRead) wait_for = POLLIN;
+      if (n == -1) errno = EAGAIN;
+    } else {
+      n = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!Wait(POLLOUT)) return false;
+      if (!Wait(wait_for)) return false;
       continue;
     }
     if (n <= 0) {

@@ -15,6 +15,7 @@
 #include "peers/server/server.h"
 #include "peers/server/service_log.h"
 #include "peers/server/service_notify.h"
+#include "peers/server/tls.h"
 
 int main(int argc, char** argv) {
   using namespace qorv::server;
@@ -26,6 +27,18 @@ int main(int argc, char** argv) {
   }
   if (command.show_help) {
     std::fputs(HelpText().c_str(), stdout);
+    return 0;
+  }
+  if (!command.tls_generate_dir.empty()) {
+    std::string fingerprint;
+    if (!GenerateSelfSigned(command.tls_generate_dir, fingerprint, error)) {
+      std::fprintf(stderr, "QorvServer: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("Certificate %s/QorvServer.crt and key %s/QorvServer.key written\n"
+                "SHA-256 fingerprint %s\n",
+                command.tls_generate_dir.c_str(), command.tls_generate_dir.c_str(),
+                fingerprint.c_str());
     return 0;
   }
   if (command.add_admin) {
@@ -63,17 +76,29 @@ int main(int argc, char** argv) {
     LogLine(LogLevel::kError, error);
     return 1;
   }
+  // A server without its plain port is found at its TLS port.
+  const int main_port = server->port() != 0 ? server->port() : server->tls_port();
   if (command.register_installation &&
-      !RegisterInstallation(server->data_dir(), server->port(), error)) {
+      !RegisterInstallation(server->data_dir(), main_port, error)) {
     LogLine(LogLevel::kError, error);
     return 1;
   }
-  std::printf("QorvServer listening on port %d\n", server->port());
+  if (server->tls_port() == 0) {
+    std::printf("QorvServer listening on port %d\n", server->port());
+  } else if (server->port() != 0) {
+    std::printf("QorvServer listening on port %d and TLS port %d\n", server->port(),
+                server->tls_port());
+  } else {
+    std::printf("QorvServer listening on TLS port %d\n", server->tls_port());
+  }
+  if (server->tls_port() != 0) {
+    std::printf("TLS certificate SHA-256 fingerprint %s\n", server->tls_fingerprint().c_str());
+  }
   std::fflush(stdout);
-  NotifyReady(server->port());
-  // Announced in the DNS-SD browse list when other computers can reach it.
+  NotifyReady(main_port);
+  // Announced in the DNS-SD browse list when other computers can reach its plain port.
   std::unique_ptr<ServiceAnnouncement> announcement;
-  if (command.server.bind_address.rfind("127.", 0) != 0) {
+  if (server->port() != 0 && command.server.bind_address.rfind("127.", 0) != 0) {
     std::string note;
     announcement = AnnounceService(server->port(), note);
     if (!announcement) LogLine(LogLevel::kInfo, note);

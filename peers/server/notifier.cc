@@ -53,10 +53,17 @@ std::string PeerAddress(int fd) {
 }  // namespace
 
 struct Notifier::Client {
-  Client(EventLoop& loop, int socket, uint64_t number)
-      : fd(socket), serial(number), watch(loop, socket), alarm(loop) {}
+  Client(EventLoop& loop, int socket, uint64_t number, const TlsContext* context)
+      : fd(socket),
+        serial(number),
+        tls(context != nullptr ? std::make_unique<TlsStream>(*context, socket) : nullptr),
+        watch(loop, socket),
+        alarm(loop) {}
   int fd;
   uint64_t serial;
+  // Read on the loop thread and written by Broadcast from any thread: every use of
+  // it holds mutex_.
+  std::unique_ptr<TlsStream> tls;
   std::string peer_address;
   bool admitted = false;
   std::string line;  // what came before the token line was complete
@@ -70,32 +77,50 @@ Notifier::~Notifier() {
   Stop();
 }
 
-bool Notifier::Start(EventLoop& loop, const Options& options, std::string& error) {
-  loop_ = &loop;
-  options_ = options;
-  listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (listen_fd_ < 0) {
+namespace {
+
+// A non-blocking socket listening on an ephemeral port of `bind_address` (every
+// address when that is not one); -1 with `error` set.
+int ListenEphemeral(const std::string& bind_address, int& port, std::string& error) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) {
     error = std::string("notification socket: ") + std::strerror(errno);
-    return false;
+    return -1;
   }
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = 0;
-  if (inet_pton(AF_INET, options.bind_address.c_str(), &address.sin_addr) != 1) {
+  if (inet_pton(AF_INET, bind_address.c_str(), &address.sin_addr) != 1) {
     address.sin_addr.s_addr = htonl(INADDR_ANY);
   }
   socklen_t length = sizeof(address);
-  if (bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-      listen(listen_fd_, 64) != 0 ||
-      getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+      listen(fd, 64) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     error = std::string("notification port: ") + std::strerror(errno);
-    close(listen_fd_);
-    listen_fd_ = -1;
-    return false;
+    close(fd);
+    return -1;
   }
-  port_ = ntohs(address.sin_port);
-  listener_ = std::make_unique<Listener>(loop, listen_fd_, [this](int fd) { Accepted(fd); });
+  port = ntohs(address.sin_port);
+  return fd;
+}
+
+}  // namespace
+
+bool Notifier::Start(EventLoop& loop, const Options& options, std::string& error) {
+  loop_ = &loop;
+  options_ = options;
+  listen_fd_ = ListenEphemeral(options.bind_address, port_, error);
+  if (listen_fd_ < 0) return false;
+  listener_ = std::make_unique<Listener>(loop, listen_fd_, [this](int fd) { Accepted(fd, false); });
   loop.Post([this] { listener_->Start(); });
+  if (options.tls != nullptr) {
+    tls_listen_fd_ = ListenEphemeral(options.bind_address, tls_port_, error);
+    if (tls_listen_fd_ < 0) return false;
+    tls_listener_ =
+        std::make_unique<Listener>(loop, tls_listen_fd_, [this](int fd) { Accepted(fd, true); });
+    loop.Post([this] { tls_listener_->Start(); });
+  }
   return true;
 }
 
@@ -104,8 +129,14 @@ void Notifier::Stop() {
     listener_->Stop();
     listener_.reset();
   }
+  if (tls_listener_) {
+    tls_listener_->Stop();
+    tls_listener_.reset();
+  }
   if (listen_fd_ >= 0) close(listen_fd_);
+  if (tls_listen_fd_ >= 0) close(tls_listen_fd_);
   listen_fd_ = -1;
+  tls_listen_fd_ = -1;
   std::lock_guard<std::mutex> lock(mutex_);
   admitted_.clear();
   grants_.clear();
@@ -161,7 +192,7 @@ void Notifier::SessionEnded(uint64_t session) {
   });
 }
 
-void Notifier::Accepted(int fd) {
+void Notifier::Accepted(int fd, bool tls) {
   bool asked;
   {
     Clock::time_point now = Clock::now();
@@ -181,7 +212,7 @@ void Notifier::Accepted(int fd) {
     if (!oldest || client->serial < oldest->serial) oldest = client.get();
   }
   if (waiting >= kMostWaiting) CloseClient(oldest->fd, oldest->serial);
-  auto client = std::make_unique<Client>(*loop_, fd, ++next_serial_);
+  auto client = std::make_unique<Client>(*loop_, fd, ++next_serial_, tls ? options_.tls : nullptr);
   client->peer_address = PeerAddress(fd);
   Client& ref = *client;
   clients_[fd] = std::move(client);
@@ -196,7 +227,18 @@ void Notifier::Accepted(int fd) {
 
 void Notifier::ReadReady(Client& client) {
   char buffer[256];
-  ssize_t n = recv(client.fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+  ssize_t n;
+  if (client.tls) {
+    TlsStream::Want want;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      n = client.tls->Read(buffer, sizeof(buffer), want);
+    }
+    if (n == -2) n = 0;  // a failed handshake or stream: gone as well
+    if (n == -1) errno = EAGAIN;
+  } else {
+    n = recv(client.fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+  }
   if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
     return CloseClient(client.fd, client.serial);  // the client has gone
   }
@@ -233,7 +275,7 @@ void Notifier::Admit(Client& client, const GrantEntry& grant) {
   client.alarm.Cancel();
   client.line.clear();
   std::lock_guard<std::mutex> lock(mutex_);
-  admitted_[client.fd] = Receiver{grant.session, client.serial};
+  admitted_[client.fd] = Receiver{grant.session, client.serial, client.tls.get()};
 }
 
 void Notifier::CloseClient(int fd, uint64_t serial) {
@@ -250,7 +292,13 @@ void Notifier::Broadcast(const std::string& line) {
   std::lock_guard<std::mutex> lock(mutex_);
   for (auto it = admitted_.begin(); it != admitted_.end();) {
     // Non-blocking: a peer that stopped reading is dropped instead of stalling us.
-    ssize_t n = send(it->first, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ssize_t n;
+    if (it->second.tls != nullptr) {
+      TlsStream::Want want;
+      n = it->second.tls->Write(data.data(), data.size(), want);
+    } else {
+      n = send(it->first, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
     if (n != static_cast<ssize_t>(data.size())) {
       loop_->Post([this, fd = it->first, serial = it->second.serial] { CloseClient(fd, serial); });
       it = admitted_.erase(it);

@@ -7,6 +7,9 @@
 // token (older transports) is let in instead when it comes from the asking address,
 // once per grant, within the grant time.
 //
+// With a TLS context a second notification port takes TLS connections, for the
+// sessions that came over TLS; the token and the lines inside are the same.
+//
 // Every committed change is broadcast as one line ("user_created\talice\n") to every
 // admitted connection. Connections whose client has gone are closed as soon as the
 // loop sees the end of their stream.
@@ -22,6 +25,7 @@
 
 #include "peers/server/event_loop.h"
 #include "peers/server/listener.h"
+#include "peers/server/tls.h"
 
 namespace qorv::server {
 
@@ -31,6 +35,7 @@ class Notifier {
     std::string bind_address = "127.0.0.1";
     bool legacy = false;  // admit tokenless connections as described above
     std::chrono::milliseconds grant_time{10000};
+    const TlsContext* tls = nullptr;  // also listen for TLS (outlives the notifier)
   };
 
   Notifier();
@@ -45,6 +50,7 @@ class Notifier {
   void Stop();
 
   int port() const { return port_; }
+  int tls_port() const { return tls_port_; }  // 0 without TLS
 
   // Lets one connection in for `session` (asked from `peer_address`) within the
   // grant time; returns the token its client must send as its first line.
@@ -68,7 +74,7 @@ class Notifier {
     std::chrono::steady_clock::time_point expires;
   };
 
-  void Accepted(int fd);
+  void Accepted(int fd, bool tls);
   void ReadReady(Client& client);
   void TokenlessWaitOver(Client& client);
   void Admit(Client& client, const GrantEntry& grant);
@@ -83,6 +89,9 @@ class Notifier {
   int listen_fd_ = -1;
   int port_ = 0;
   std::unique_ptr<Listener> listener_;
+  int tls_listen_fd_ = -1;
+  int tls_port_ = 0;
+  std::unique_ptr<Listener> tls_listener_;
   uint64_t next_serial_ = 0;
   std::map<int, std::unique_ptr<Client>> clients_;  // by socket; loop thread
   std::mutex mutex_;                                 // guards the members below
@@ -90,6 +99,7 @@ class Notifier {
   struct Receiver {
     uint64_t session;
     uint64_t serial;
+    TlsStream* tls;  // the client's, when it came over TLS; used under mutex_
   };
   std::map<int, Receiver> admitted_;  // by socket: the broadcast's receivers
 };

@@ -14,8 +14,10 @@ constexpr char kUsage[] =
     "usage: QorvServer --data DIR [--port N] [--bind ADDR] [--register] [--server-version V]\n"
     "                  [--max-connections N] [--workers N] [--idle-limit SECONDS]\n"
     "                  [--max-request BYTES] [--notify-legacy]\n"
+    "                  [--tls-port N --tls-cert FILE --tls-key FILE [--no-plain]]\n"
     "                  [--log-max-entries N] [--log-max-days N]\n"
     "       QorvServer --data DIR --add-admin NAME PASSWORD [--restricted]\n"
+    "       QorvServer --tls-generate DIR\n"
     "       QorvServer --config FILE [option ...]\n"
     "       QorvServer --help";
 
@@ -58,6 +60,10 @@ std::string MissingValueText(const std::string& option) {
   if (option == "--port") return "option --port needs a value: N, the port number";
   if (option == "--bind") return "option --bind needs a value: ADDR, an IPv4 address";
   if (option == "--server-version") return "option --server-version needs a value: V";
+  if (option == "--tls-port") return "option --tls-port needs a value: N, the port number";
+  if (option == "--tls-cert") return "option --tls-cert needs a value: FILE, a PEM certificate";
+  if (option == "--tls-key") return "option --tls-key needs a value: FILE, a PEM private key";
+  if (option == "--tls-generate") return "option --tls-generate needs a value: DIR, a folder";
   if (const NumberOption* number = FindNumberOption(option)) {
     return "option " + option + " needs a value: " + number->value;
   }
@@ -114,6 +120,15 @@ std::string HelpText() {
          "                        (default 100000; 0: no limit)\n"
          "  --log-max-days N      message-log entries older than N days are dropped\n"
          "                        (default 365; 0: no limit)\n"
+         "  --tls-port N          also serves the protocol inside TLS 1.3 on port N (0\n"
+         "                        takes a free one); needs --tls-cert and --tls-key\n"
+         "  --tls-cert FILE       the TLS certificate (PEM, the server's first, then any\n"
+         "                        intermediate ones)\n"
+         "  --tls-key FILE        the certificate's private key (PEM)\n"
+         "  --no-plain            with --tls-port: serves TLS only, no plain port\n"
+         "  --tls-generate DIR    writes a self-signed certificate (DIR/QorvServer.crt)\n"
+         "                        and its key (DIR/QorvServer.key), prints the\n"
+         "                        certificate's SHA-256 fingerprint and exits\n"
          "  -h, --help            this text\n"
          "\n"
          "Refused logins are throttled per source address and per administrator name:\n"
@@ -124,9 +139,11 @@ std::string HelpText() {
          "\n"
          "Besides the request port the server listens on a second, ephemeral port of the\n"
          "same address for event notifications; a logged-on client is told its number.\n"
-         "The first line written is \"QorvServer listening on port N\". SIGTERM or SIGINT\n"
-         "stops it. Passwords travel scrambled with a publicly known key, not encrypted:\n"
-         "listen beyond this computer (--bind) only on a network you trust.\n";
+         "The first line written is \"QorvServer listening on port N\" (with TLS \"... on\n"
+         "port N and TLS port T\", or \"... on TLS port T\" without the plain port).\n"
+         "SIGTERM or SIGINT stops it. On the plain port passwords travel scrambled with a\n"
+         "publicly known key, not encrypted: listen beyond this computer (--bind) only on\n"
+         "a network you trust, or serve TLS (--tls-port, --no-plain).\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& command_line, CommandLine& out,
@@ -134,7 +151,8 @@ bool ParseCommandLine(const std::vector<std::string>& command_line, CommandLine&
   std::vector<std::string> args;
   std::string file_error;
   // The options that take no value: a configuration file sets them with yes or no.
-  const std::set<std::string> kFlags = {"--register", "--notify-legacy", "--restricted"};
+  const std::set<std::string> kFlags = {"--register", "--notify-legacy", "--restricted",
+                                        "--no-plain"};
   if (!ExpandConfigFiles(command_line, kFlags, args, file_error)) {
     return Refuse(file_error, error);
   }
@@ -147,7 +165,9 @@ bool ParseCommandLine(const std::vector<std::string>& command_line, CommandLine&
     const NumberOption* number = FindNumberOption(arg);
     const size_t needed = arg == "--add-admin" ? 2
                           : (arg == "--data" || arg == "--port" || arg == "--bind" ||
-                             arg == "--server-version" || number)
+                             arg == "--server-version" || arg == "--tls-port" ||
+                             arg == "--tls-cert" || arg == "--tls-key" ||
+                             arg == "--tls-generate" || number)
                               ? 1
                               : 0;
     // A following option is not a value: "--data --port 5" lacks the folder.
@@ -158,14 +178,22 @@ bool ParseCommandLine(const std::vector<std::string>& command_line, CommandLine&
     }
     if (arg == "--data") {
       out.server.data_dir = args[++i];
-    } else if (arg == "--port") {
+    } else if (arg == "--port" || arg == "--tls-port") {
       const std::string& text = args[++i];
       char* end = nullptr;
       long port = std::strtol(text.c_str(), &end, 10);
       if (text.empty() || *end != '\0' || port < 0 || port > 65535) {
         return Refuse("bad port: " + text + " (0 to 65535)", error);
       }
-      out.server.port = static_cast<int>(port);
+      (arg == "--port" ? out.server.port : out.server.tls_port) = static_cast<int>(port);
+    } else if (arg == "--tls-cert") {
+      out.server.tls_cert = args[++i];
+    } else if (arg == "--tls-key") {
+      out.server.tls_key = args[++i];
+    } else if (arg == "--tls-generate") {
+      out.tls_generate_dir = args[++i];
+    } else if (arg == "--no-plain") {
+      out.server.plain = false;
     } else if (arg == "--server-version") {
       out.server.server_version = args[++i];
       if (out.server.server_version.empty() || out.server.server_version.size() > 19) {
@@ -199,6 +227,12 @@ bool ParseCommandLine(const std::vector<std::string>& command_line, CommandLine&
       return Refuse("unknown option: " + arg, error);
     }
   }
+  if (!out.tls_generate_dir.empty()) return true;
+  const bool tls = out.server.tls_port >= 0;
+  if (tls != !out.server.tls_cert.empty() || tls != !out.server.tls_key.empty()) {
+    return Refuse("--tls-port, --tls-cert and --tls-key go together", error);
+  }
+  if (!out.server.plain && !tls) return Refuse("--no-plain needs --tls-port", error);
   if (out.server.data_dir.empty()) {
     return Refuse("--data DIR is required: the folder of the server's store", error);
   }

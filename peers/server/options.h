@@ -2,7 +2,9 @@
 //   QorvServer --data DIR [--port N] [--bind ADDR] [--register] [--server-version V]
 //              [--max-connections N] [--workers N] [--idle-limit SECONDS]
 //              [--max-request BYTES] [--notify-legacy]
+//              [--tls-port N --tls-cert FILE --tls-key FILE [--no-plain]]
 //   QorvServer --data DIR --add-admin NAME PASSWORD [--restricted]
+//   QorvServer --tls-generate DIR
 //   QorvServer --config FILE [option ...]   (options from a file; see service_config.h)
 //   QorvServer --help
 #pragma once
@@ -22,10 +24,12 @@ struct CommandLine {
   std::string admin_name;
   std::string admin_password;
   bool admin_restricted = false;  // --restricted: may not change the server's configuration
+  std::string tls_generate_dir;   // --tls-generate: write a certificate there and exit
 };
 
 // False with `error` set (what is wrong, then the usage) for unknown options, options
-// without their values, a bad configuration file and a missing --data; -h or --help
+// without their values, a bad configuration file, TLS options that do not go
+// together and a missing --data (not needed with --tls-generate); -h or --help
 // anywhere sets show_help.
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error);
 

@@ -23,15 +23,21 @@ constexpr auto kStopGrace = std::chrono::seconds(20);
 
 using Clock = std::chrono::steady_clock;
 
+// The answer to every request a plain client sends to the TLS port.
+constexpr char kPlainOnTlsPort[] =
+    "0~~This port of the server accepts TLS connections only: switch TLS on for this "
+    "server in the client's settings, or use the server's plain port";
+
 }  // namespace
 
 ServedConnection::ServedConnection(Server& server, EventLoop& loop, WorkerPool& pool, int fd,
-                                   uint64_t id, std::function<void(ServedConnection*)> ended)
+                                   uint64_t id, std::function<void(ServedConnection*)> ended,
+                                   const TlsContext* tls)
     : server_(server),
       loop_(loop),
       pool_(pool),
       ended_(std::move(ended)),
-      connection_(fd),
+      connection_(fd, tls),
       session_(std::make_unique<Session>(server, connection_, id)),
       assembler_(server.options().pre_login_body_limit),
       watch_(loop, fd),
@@ -59,14 +65,17 @@ void ServedConnection::LoginDeadlinePassed() {
 ServedConnection::Step ServedConnection::ReadAvailable() {
   for (int i = 0; i < kReadsPerWake; ++i) {
     std::span<char> space = assembler_.Space();
-    ssize_t n = recv(connection_.fd(), space.data(), space.size(), MSG_DONTWAIT);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return {};
-    if (n <= 0) return {nullptr, true};
+    ssize_t n = connection_.TryReceive(space.data(), space.size());
+    if (n < 0) return {};
+    if (n == 0) return {nullptr, true};
     switch (assembler_.Commit(static_cast<size_t>(n))) {
       case FrameAssembler::Status::kNeedMore:
         continue;
       case FrameAssembler::Status::kFrame:
+        if (connection_.plain_on_tls_port()) {
+          assembler_.TakeBody();
+          return {[](Session& session) { return session.SendFrame(kPlainOnTlsPort); }};
+        }
         return {[body = assembler_.TakeBody()](Session& session) {
           return ServeRequest(session, body);
         }};
@@ -94,7 +103,15 @@ void ServedConnection::ReadReady() {
   Step step = ReadAvailable();
   if (step.close) return Close();
   if (step.work) return Dispatch(std::move(step.work));
-  watch_.OnReadable([self = shared_from_this()] { self->ReadReady(); });
+  WaitForRequest();
+}
+
+void ServedConnection::WaitForRequest() {
+  if (connection_.HasBuffered()) {
+    loop_.Post([self = shared_from_this()] { self->ReadReady(); });
+  } else {
+    watch_.OnReadable([self = shared_from_this()] { self->ReadReady(); });
+  }
 }
 
 void ServedConnection::Dispatch(Work work) {
@@ -122,7 +139,7 @@ bool ServedConnection::RunRequests(Work work) {
     // worker with nothing else queued looks for it briefly before handing back.
     if (pool_.HasQueued()) return true;
     pollfd waiting{connection_.fd(), POLLIN, 0};
-    if (poll(&waiting, 1, kNextRequestWaitMs) <= 0) return true;
+    if (!connection_.HasBuffered() && poll(&waiting, 1, kNextRequestWaitMs) <= 0) return true;
     Step step = ReadAvailable();
     if (step.close) return false;
     if (!step.work) return true;  // a request still arriving: the loop waits for it
@@ -147,7 +164,7 @@ void ServedConnection::Finished(bool go_on) {
     alarm_.Set(std::chrono::milliseconds(server_.options().idle_limit_ms),
                [self = shared_from_this()] { self->Close(); });
   }
-  watch_.OnReadable([self = shared_from_this()] { self->ReadReady(); });
+  WaitForRequest();
 }
 
 void ServedConnection::Close() {

@@ -26,8 +26,9 @@ class WorkerPool;
 class ServedConnection : public std::enable_shared_from_this<ServedConnection> {
  public:
   // Takes `fd`. `ended` is called on the loop thread once the session is gone.
+  // `tls`: the socket came to the TLS port.
   ServedConnection(Server& server, EventLoop& loop, WorkerPool& pool, int fd, uint64_t id,
-                   std::function<void(ServedConnection*)> ended);
+                   std::function<void(ServedConnection*)> ended, const TlsContext* tls = nullptr);
 
   // Both on the loop thread. Shutdown (the server stops) ends the connection: at
   // once when idle; while a worker is busy with it, once the request under way has
@@ -49,6 +50,8 @@ class ServedConnection : public std::enable_shared_from_this<ServedConnection> {
   Step ReadAvailable();
 
   void ReadReady();
+  // Reads on once the socket is readable, or at once when TLS holds bytes already.
+  void WaitForRequest();
   void Dispatch(Work work);
   // Worker thread: runs `work` and what follows at once; returns whether to go on.
   bool RunRequests(Work work);

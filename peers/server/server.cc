@@ -22,6 +22,36 @@ constexpr std::chrono::milliseconds kRefusalLinger{1000};
 // Refused connections kept lingering at once; beyond that they are closed at once.
 constexpr size_t kMostLingering = 64;
 
+// A non-blocking socket listening on `address_text`:`port` (0: an ephemeral port),
+// its port in `bound`. -1 with `error` set.
+int Listen(const std::string& address_text, int port, int& bound, std::string& error) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) {
+    error = std::string("socket: ") + std::strerror(errno);
+    return -1;
+  }
+  int on = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  if (inet_pton(AF_INET, address_text.c_str(), &address.sin_addr) != 1) {
+    close(fd);
+    error = "bad bind address " + address_text;
+    return -1;
+  }
+  socklen_t length = sizeof(address);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+      listen(fd, SOMAXCONN) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    error = "cannot listen on port " + std::to_string(port) + ": " + std::strerror(errno);
+    close(fd);
+    return -1;
+  }
+  bound = ntohs(address.sin_port);
+  return fd;
+}
+
 }  // namespace
 
 std::unique_ptr<Server> Server::Create(const ServerOptions& options, std::string& error) {
@@ -46,31 +76,19 @@ std::unique_ptr<Server> Server::Create(const ServerOptions& options, std::string
   server->store_->SetEventSink(
       [self](const std::string& line) { self->notifier_.Broadcast(line); });
 
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) {
-    error = std::string("socket: ") + std::strerror(errno);
+  if (options.tls_port >= 0) {
+    server->tls_ = TlsContext::Load(options.tls_cert, options.tls_key, error);
+    if (!server->tls_) return nullptr;
+    server->tls_listen_fd_ = Listen(options.bind_address, options.tls_port, server->tls_port_, error);
+    if (server->tls_listen_fd_ < 0) return nullptr;
+  } else if (!options.plain) {
+    error = "no port to serve: the plain port is off and no TLS port is given";
     return nullptr;
   }
-  int on = 1;
-  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(options.port));
-  if (inet_pton(AF_INET, options.bind_address.c_str(), &address.sin_addr) != 1) {
-    close(fd);
-    error = "bad bind address " + options.bind_address;
-    return nullptr;
+  if (options.plain) {
+    server->listen_fd_ = Listen(options.bind_address, options.port, server->port_, error);
+    if (server->listen_fd_ < 0) return nullptr;
   }
-  socklen_t length = sizeof(address);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-      listen(fd, SOMAXCONN) != 0 ||
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    error = "cannot listen on port " + std::to_string(options.port) + ": " + std::strerror(errno);
-    close(fd);
-    return nullptr;
-  }
-  server->listen_fd_ = fd;
-  server->port_ = ntohs(address.sin_port);
   // Only now that the port is this server's: a second server that failed to start
   // must not end the first one's activities.
   EndInterruptedActivities(*server->store_);
@@ -85,21 +103,31 @@ std::unique_ptr<Server> Server::Create(const ServerOptions& options, std::string
   notify.bind_address = options.bind_address;
   notify.legacy = options.notify_legacy;
   notify.grant_time = std::chrono::milliseconds(options.notify_grant_ms);
+  notify.tls = server->tls_.get();
   if (!server->notifier_.Start(server->loop_, notify, error)) return nullptr;
   if (server->pool_.Start(options.workers > 0 ? options.workers : 1) == 0) {
     error = "cannot start any worker thread";
     return nullptr;
   }
-  server->listener_ = std::make_unique<Listener>(server->loop_, fd,
-                                                 [self](int client) { self->Accepted(client); });
+  if (server->listen_fd_ >= 0) {
+    server->listener_ = std::make_unique<Listener>(
+        server->loop_, server->listen_fd_, [self](int client) { self->Accepted(client, nullptr); });
+    server->loop_.Post([self] { self->listener_->Start(); });
+  }
+  if (server->tls_listen_fd_ >= 0) {
+    server->tls_listener_ = std::make_unique<Listener>(
+        server->loop_, server->tls_listen_fd_,
+        [self](int client) { self->Accepted(client, self->tls_.get()); });
+    server->loop_.Post([self] { self->tls_listener_->Start(); });
+  }
   server->refused_alarm_ = std::make_unique<Alarm>(server->loop_);
-  server->loop_.Post([self] { self->listener_->Start(); });
   return server;
 }
 
 Server::~Server() {
   Stop();
   if (listen_fd_ >= 0) close(listen_fd_);
+  if (tls_listen_fd_ >= 0) close(tls_listen_fd_);
 }
 
 void Server::Start() {
@@ -112,7 +140,7 @@ void Server::Run() {
   if (!stopping_) loop_.Run();
 }
 
-void Server::Accepted(int fd) {
+void Server::Accepted(int fd, const TlsContext* tls) {
   if (stopping_) {
     close(fd);
     return;
@@ -122,11 +150,16 @@ void Server::Accepted(int fd) {
     std::lock_guard<std::mutex> lock(mutex_);
     served = connections_.size();
   }
-  if (served >= options_.max_connections) return Refuse(fd);
+  // The refusal is a plain frame, which a TLS client could not read: it is cut off.
+  if (served >= options_.max_connections) {
+    if (tls == nullptr) return Refuse(fd);
+    close(fd);
+    return;
+  }
   try {
     auto connection = std::make_shared<ServedConnection>(
         *this, loop_, pool_, fd, ++next_session_,
-        [this](ServedConnection* ended) { Ended(ended); });
+        [this](ServedConnection* ended) { Ended(ended); }, tls);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       connections_.emplace(connection.get(), connection);
@@ -180,6 +213,7 @@ void Server::Stop() {
     // Ends every connection from the loop, then waits until their sessions are gone.
     loop_.Post([this] {
       if (listener_) listener_->Stop();
+      if (tls_listener_) tls_listener_->Stop();
       std::map<ServedConnection*, std::shared_ptr<ServedConnection>> connections;
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -195,6 +229,7 @@ void Server::Stop() {
   if (run_thread_.joinable()) run_thread_.join();
   // The loop has stopped: what waited on it can go from this thread.
   if (listener_) listener_->Stop();
+  if (tls_listener_) tls_listener_->Stop();
   refused_alarm_.reset();
   for (auto& [fd, due] : refused_) close(fd);
   refused_.clear();

@@ -22,6 +22,7 @@
 #include "peers/server/server_options.h"
 #include "peers/server/slots.h"
 #include "peers/server/store.h"
+#include "peers/server/tls.h"
 #include "peers/server/worker_pool.h"
 
 namespace qorv::server {
@@ -39,7 +40,11 @@ class Server {
   void Start();
   void Stop();
 
+  // The plain port (0 when only TLS is served) and the TLS port (0: none).
   int port() const { return port_; }
+  int tls_port() const { return tls_port_; }
+  // The TLS certificate's SHA-256 fingerprint ("" without TLS).
+  std::string tls_fingerprint() const { return tls_ ? tls_->fingerprint() : ""; }
   const ServerOptions& options() const { return options_; }
   Store& store() { return *store_; }
   Notifier& notifier() { return notifier_; }
@@ -66,8 +71,8 @@ class Server {
 
  private:
   Server() = default;
-  // Loop thread: serves or refuses a new socket.
-  void Accepted(int fd);
+  // Loop thread: serves or refuses a new socket (`tls`: it came to the TLS port).
+  void Accepted(int fd, const TlsContext* tls);
   // Answers with the refusal text and closes soon after.
   void Refuse(int fd);
   void SweepRefused();
@@ -82,6 +87,10 @@ class Server {
   int listen_fd_ = -1;
   int port_ = 0;
   std::unique_ptr<Listener> listener_;
+  std::unique_ptr<TlsContext> tls_;
+  int tls_listen_fd_ = -1;
+  int tls_port_ = 0;
+  std::unique_ptr<Listener> tls_listener_;
   uint64_t next_session_ = 0;
   std::deque<std::pair<int, std::chrono::steady_clock::time_point>> refused_;  // closing soon
   std::unique_ptr<Alarm> refused_alarm_;

@@ -16,6 +16,10 @@ inline constexpr const char* kDefaultServerVersion = "11.1";
 struct ServerOptions {
   std::string data_dir;  // required; created when missing
   int port = 1900;       // 0: an ephemeral port
+  bool plain = true;     // serve the plain port (false: TLS only)
+  int tls_port = -1;     // the TLS port (-1: none; 0: an ephemeral port)
+  std::string tls_cert;  // PEM certificate (chain) and key for the TLS port
+  std::string tls_key;
   std::string bind_address = "127.0.0.1";  // this computer only unless asked otherwise
   std::string server_version = kDefaultServerVersion;  // "1.1", "11.0.2": older formats
   int login_timeout_ms = 30000;         // the login must be done this long after connecting

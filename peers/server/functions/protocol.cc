@@ -106,12 +106,13 @@ QORV_SERVER_FUNCTION("nqrSetTracing", kLoggedIn) {
 }
 
 // "1~~port~~token": the client sends the token as the first line of its notification
-// connection (older clients read only the port; see notifier.h).
+// connection (older clients read only the port; see notifier.h). A session that came
+// over TLS gets the TLS notification port.
 QORV_SERVER_FUNCTION("nqrOpenNotificationPort", kLoggedIn) {
   if (!args.Has(0)) return Fail(args.CountError(0));
   Notifier& notifier = session.server().notifier();
   std::string token = notifier.Grant(session.id(), session.peer_address());
-  return Ok(notifier.port(), token);
+  return Ok(session.connection().tls() ? notifier.tls_port() : notifier.port(), token);
 }
 
 }  // namespace qorv::server
