@@ -10,6 +10,8 @@
 #include "transport/call_internal.h"
 #include "transport/errors.h"
 #include "transport/tcp_connect.h"
+#include "transport/tls_channel.h"
+#include "transport/tls_settings.h"
 #include "transport/trace_line.h"
 
 using namespace nqrpc;
@@ -19,6 +21,9 @@ extern "C" ConnectDescr* nqrConnect(const char* host, int port) {
   if (ConnectDescr* existing = QueueFindHost(host)) return existing;
   auto cd = std::make_unique<ConnectDescr>();
   NQR_TRACE("nqRPC:ConnectDescr: done initialising nqRPC version %s", kClientVersion);
+  // A host the administrator set up for TLS is reached over TLS or not at all.
+  cd->tls = ReadTlsSettings(host);
+  if (cd->tls.enabled && cd->tls.port != 0) port = cd->tls.port;
   int code = 0;
   int fd = ConnectTcp(host, port, code);
   if (fd < 0) {
@@ -30,6 +35,15 @@ extern "C" ConnectDescr* nqrConnect(const char* host, int port) {
   int one = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   cd->requestSocket = fd;
+  if (cd->tls.enabled) {
+    std::string failure;
+    cd->requestTls = TlsChannel::Open(fd, host, port, cd->tls, failure);
+    if (!cd->requestTls) {
+      SetError(&DefaultDescr(), kMsgConnectFailed, failure.c_str());
+      return nullptr;  // the descriptor closes the socket
+    }
+    NQR_TRACE("nqRPC:ConnectDescr: TLS with %s:%d", host, port);
+  }
   NQR_TRACE("nqRPC:ConnectDescr: Connected to %s:%d", host, port);
   cd->connected = 1;
   cd->serverAddress = host;

@@ -6,5 +6,6 @@
 ConnectDescr::ConnectDescr() = default;
 
 ConnectDescr::~ConnectDescr() {
+  requestTls.reset();
   if (requestSocket != kNoSocket) ::close(requestSocket);
 }

@@ -3,12 +3,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "transport/codec/argument_cursor.h"
 #include "transport/manual_reset_event.h"
+#include "transport/tls_channel.h"
 #include "transport/nqrpc.h"
 
 inline constexpr int kNoSocket = -1;
@@ -55,6 +57,11 @@ struct ConnectDescr {
   int32_t responderThreadId = 0;
   int32_t reserved2 = 0;
   unsigned char connectionParams[1460] = {};
+  // TLS, when the administrator set it up for this host: the setting, and the
+  // channel over the request socket (null: plain). The notifier thread keeps the
+  // channel over its own socket.
+  nqrpc::TlsSettings tls;
+  std::unique_ptr<nqrpc::TlsChannel> requestTls;
 };
 
 namespace nqrpc {

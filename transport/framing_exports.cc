@@ -71,5 +71,8 @@ extern "C" int nqrGetPendingBytes(ConnectDescr* cd) {
   if (!IsValid(cd)) return 0;
   int waiting = 0;
   if (::ioctl(cd->requestSocket, FIONREAD, &waiting) != 0) return 0;
+  // Over TLS the socket's count is of encrypted bytes: something is waiting when
+  // either TLS holds decrypted bytes or the socket has more.
+  if (cd->requestTls) waiting += cd->requestTls->Pending();
   return waiting;
 }

@@ -23,6 +23,7 @@
 #include "transport/notifier_policy.h"
 #include "transport/notifier_wait.h"
 #include "transport/tcp_connect.h"
+#include "transport/tls_channel.h"
 #include "transport/trace_line.h"
 
 namespace nqrpc {
@@ -70,26 +71,33 @@ constexpr EventName kEventNames[] = {
     {"organization_created", 25},
 };
 
-// Everything the server has sent so far: one recv, then whatever else is waiting.
-void ReceiveBatch(ConnectDescr* cd, int fd, std::vector<char>& buffer, std::string& batch) {
-  ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
-  if (n <= 0) {
-    cd->lastNotifierError =
-        n == 0 ? platform::kWsaConnectionReset : platform::SocketErrorFromErrno(errno);
-    throw ReceiveFailed{};
-  }
-  size_t used = static_cast<size_t>(n);
-  for (;;) {
-    int waiting = 0;
-    if (::ioctl(fd, FIONREAD, &waiting) != 0 || waiting <= 0) break;
-    if (buffer.size() < used + static_cast<size_t>(waiting)) buffer.resize(used + waiting);
-    n = ::recv(fd, buffer.data() + used, static_cast<size_t>(waiting), 0);
-    if (n <= 0) {
-      cd->lastNotifierError =
-          n == 0 ? platform::kWsaConnectionReset : platform::SocketErrorFromErrno(errno);
-      throw ReceiveFailed{};
-    }
-    used += static_cast<size_t>(n);
+// One read of the notification stream (through TLS when `tls` is set); throws
+// ReceiveFailed, with the socket code kept in `cd`, when the stream has ended.
+size_t ReceiveSome(ConnectDescr* cd, int fd, TlsChannel* tls, char* data, size_t size) {
+  errno = 0;
+  ssize_t n = tls != nullptr ? tls->Read(data, size) : ::recv(fd, data, size, 0);
+  if (n > 0) return static_cast<size_t>(n);
+  const bool ended = tls != nullptr ? errno == 0 : n == 0;
+  cd->lastNotifierError = ended ? platform::kWsaConnectionReset : platform::SocketErrorFromErrno(errno);
+  throw ReceiveFailed{};
+}
+
+// What is waiting to be read without blocking: decrypted bytes over TLS (a partial
+// record on the socket would block), the socket's count otherwise.
+size_t Waiting(int fd, TlsChannel* tls) {
+  if (tls != nullptr) return static_cast<size_t>(tls->Pending());
+  int waiting = 0;
+  if (::ioctl(fd, FIONREAD, &waiting) != 0 || waiting <= 0) return 0;
+  return static_cast<size_t>(waiting);
+}
+
+// Everything the server has sent so far: one read, then whatever else is waiting.
+void ReceiveBatch(ConnectDescr* cd, int fd, TlsChannel* tls, std::vector<char>& buffer,
+                  std::string& batch) {
+  size_t used = ReceiveSome(cd, fd, tls, buffer.data(), buffer.size());
+  for (size_t waiting = Waiting(fd, tls); waiting > 0; waiting = Waiting(fd, tls)) {
+    if (buffer.size() < used + waiting) buffer.resize(used + waiting);
+    used += ReceiveSome(cd, fd, tls, buffer.data() + used, waiting);
   }
   batch.assign(buffer.data(), used);
   NQR_TRACE("nqRPC:nqrReceiveNotificationMessage: %s ", batch.c_str());
@@ -177,7 +185,18 @@ void NotifierThread(ConnectDescr* cd, std::shared_ptr<std::atomic<bool>> started
   cd->notifierState = NotifierState::kRunning;
   *started = true;
   int code = 0;
-  int fd = ConnectTcp(cd->serverAddress, cd->notificationPort & 0xFFFF, code);
+  const int port = cd->notificationPort & 0xFFFF;
+  int fd = ConnectTcp(cd->serverAddress, port, code);
+  // A TLS session's notifications come over TLS too, checked as its requests were.
+  std::unique_ptr<TlsChannel> tls;
+  std::string tlsFailure;
+  if (fd >= 0 && cd->tls.enabled) {
+    tls = TlsChannel::Open(fd, cd->serverAddress, port, cd->tls, tlsFailure);
+    if (!tls) {
+      ::close(fd);
+      fd = -1;
+    }
+  }
   if (fd < 0) {
     // Leave the descriptor as if no notifier had been started, so that nqrDisconnect
     // removes it, unless a stopper came first: it left the descriptor to this thread,
@@ -188,7 +207,11 @@ void NotifierThread(ConnectDescr* cd, std::shared_ptr<std::atomic<bool>> started
     {
       std::lock_guard lock(cd->notifierSocketLock);
       // The error text first: a caller that sees the notifier gone finds it set.
-      SetError(cd, 0);
+      if (tlsFailure.empty()) {
+        SetError(cd, 0);
+      } else {
+        SetError(cd, 0, tlsFailure.c_str());
+      }
       stopperCame = !cd->notifierThread.exchange(false);
       cd->notifierState = NotifierState::kStopped;
     }
@@ -198,10 +221,14 @@ void NotifierThread(ConnectDescr* cd, std::shared_ptr<std::atomic<bool>> started
   if (!cd->notificationToken.empty()) {
     std::string line = cd->notificationToken + "\n";
     // A failed send shows as a failed receive below, like any broken connection.
-    for (size_t sent = 0; sent < line.size();) {
-      ssize_t n = ::send(fd, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
-      if (n <= 0) break;
-      sent += static_cast<size_t>(n);
+    if (tls) {
+      tls->WriteAll(line.data(), line.size());
+    } else {
+      for (size_t sent = 0; sent < line.size();) {
+        ssize_t n = ::send(fd, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += static_cast<size_t>(n);
+      }
     }
   }
   bool stopped;
@@ -210,8 +237,7 @@ void NotifierThread(ConnectDescr* cd, std::shared_ptr<std::atomic<bool>> started
     cd->notifierSocket = fd;
     stopped = cd->notifierState.load() == NotifierState::kStopped;  // stopped while connecting
   }
-  NQR_TRACE("nqRPC:ConnectDescr: Connected to %s:%d", cd->serverAddress.c_str(),
-            cd->notificationPort & 0xFFFF);
+  NQR_TRACE("nqRPC:ConnectDescr: Connected to %s:%d", cd->serverAddress.c_str(), port);
   cd->notifierConnected = 1;
   cd->reservedCounter = 0;
   NQR_TRACE("nqRPC:nqrAdminClientNotifier: Connected OK");
@@ -222,7 +248,7 @@ void NotifierThread(ConnectDescr* cd, std::shared_ptr<std::atomic<bool>> started
   std::unique_lock<std::recursive_mutex> ending(DescriptorEndLock(), std::defer_lock);
   try {
     while (!stopped) {
-      ReceiveBatch(cd, fd, buffer, batch);
+      ReceiveBatch(cd, fd, tls.get(), buffer, batch);
       if (cd->notifierState.load() == NotifierState::kStopped) break;
       unfinished += batch;
       HandleBatch(cd, unfinished);
@@ -257,6 +283,7 @@ void NotifierThread(ConnectDescr* cd, std::shared_ptr<std::atomic<bool>> started
     TellInvalidSocket(cd);
     cd->hasPauseEvent = false;
   }
+  tls.reset();
   {
     std::lock_guard lock(cd->notifierSocketLock);
     ::close(cd->notifierSocket.exchange(kNoSocket));

@@ -27,11 +27,14 @@ testing::RecvObserver g_recvObserver = nullptr;
 }
 
 size_t RecvSome(ConnectDescr* cd, char* data, size_t size) {
-  for (;;) {
-    ssize_t n = platform::RetryOnEintr([&] { return ::recv(cd->requestSocket, data, size, 0); });
+  if (cd->requestTls) {
+    ssize_t n = cd->requestTls->Read(data, size);
     if (n > 0) return static_cast<size_t>(n);
-    RaiseSocketFailure(cd, n == 0);
+    RaiseSocketFailure(cd, errno == 0);  // errno 0: the server ended the stream
   }
+  ssize_t n = platform::RetryOnEintr([&] { return ::recv(cd->requestSocket, data, size, 0); });
+  if (n > 0) return static_cast<size_t>(n);
+  RaiseSocketFailure(cd, n == 0);
 }
 
 constexpr size_t kFirstBodyChunk = 65536;
@@ -56,6 +59,10 @@ void SetRecvObserver(RecvObserver observer) {
 }  // namespace testing
 
 void SendAll(ConnectDescr* cd, const void* data, size_t size) {
+  if (cd->requestTls) {
+    if (!cd->requestTls->WriteAll(data, size)) RaiseSocketFailure(cd, false);
+    return;
+  }
   const char* bytes = static_cast<const char*>(data);
   while (size > 0) {
     ssize_t n = platform::RetryOnEintr(
@@ -67,6 +74,7 @@ void SendAll(ConnectDescr* cd, const void* data, size_t size) {
 }
 
 long SendFromFile(ConnectDescr* cd, int fileFd, size_t count) {
+  if (cd->requestTls) return -1;  // the bytes must pass through TLS
   ssize_t n =
       platform::RetryOnEintr([&] { return ::sendfile(cd->requestSocket, fileFd, nullptr, count); });
   return n >= 0 ? static_cast<long>(n) : -1;

@@ -18,8 +18,9 @@ void SendAll(ConnectDescr* cd, const void* data, size_t size);
 
 // Sends up to `count` bytes of the open file `fileFd`, from its current offset, straight
 // from the file cache (no copy through the process). Returns the bytes sent, 0 at the
-// end of the file, or -1 when the kernel could not (the caller then reads and sends
-// the rest itself, which tells a file error from a socket error).
+// end of the file, or -1 when the kernel could not or the connection is TLS (the
+// caller then reads and sends the rest itself, which tells a file error from a
+// socket error).
 long SendFromFile(ConnectDescr* cd, int fileFd, size_t count);
 
 // Sends `text` as one frame in one buffer. Nothing for an empty text or an unlisted
