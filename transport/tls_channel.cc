@@ -10,9 +10,10 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
+
+#include "transport/tlsbio/socket_bio.h"
 
 namespace nqrpc {
 namespace {
@@ -52,49 +53,6 @@ std::string WithColons(const std::string& hex) {
     text += hex.substr(i, 2);
   }
   return text;
-}
-
-// A socket BIO that never raises SIGPIPE in the caller's process (a library must not
-// end its host when a server goes away) and treats every failure of the blocking
-// socket as final, a time-out included.
-int BioWrite(BIO* bio, const char* data, int size) {
-  int fd = static_cast<int>(reinterpret_cast<intptr_t>(BIO_get_data(bio)));
-  ssize_t n;
-  do {
-    n = ::send(fd, data, static_cast<size_t>(size), MSG_NOSIGNAL);
-  } while (n < 0 && errno == EINTR);
-  return static_cast<int>(n);
-}
-
-int BioRead(BIO* bio, char* data, int size) {
-  int fd = static_cast<int>(reinterpret_cast<intptr_t>(BIO_get_data(bio)));
-  ssize_t n;
-  do {
-    n = ::recv(fd, data, static_cast<size_t>(size), 0);
-  } while (n < 0 && errno == EINTR);
-  return static_cast<int>(n);
-}
-
-long BioCtrl(BIO*, int command, long, void*) {
-  return command == BIO_CTRL_FLUSH ? 1 : 0;
-}
-
-int BioCreate(BIO* bio) {
-  BIO_set_init(bio, 1);
-  return 1;
-}
-
-BIO_METHOD* SocketMethod() {
-  static BIO_METHOD* method = [] {
-    BIO_METHOD* m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "qorv socket");
-    if (m == nullptr) return m;
-    BIO_meth_set_write(m, BioWrite);
-    BIO_meth_set_read(m, BioRead);
-    BIO_meth_set_ctrl(m, BioCtrl);
-    BIO_meth_set_create(m, BioCreate);
-    return m;
-  }();
-  return method;
 }
 
 void SetSocketTimeouts(int fd, int ms) {
@@ -164,12 +122,12 @@ std::unique_ptr<TlsChannel> TlsChannel::Open(int fd, const std::string& host, in
     error = "TLS cannot be set up: " + OpenSslText();
     return nullptr;
   }
-  BIO* bio = SocketMethod() != nullptr ? BIO_new(SocketMethod()) : nullptr;
+  // Blocking: a receive time-out during the handshake is a failure, never a retry.
+  BIO* bio = tlsbio::NewSocketBio(fd, false);
   if (bio == nullptr) {
     error = "TLS cannot be set up: " + OpenSslText();
     return nullptr;
   }
-  BIO_set_data(bio, reinterpret_cast<void*>(static_cast<intptr_t>(fd)));
   SSL_set_bio(ssl.get(), bio, bio);
   SSL_set_mode(ssl.get(), SSL_MODE_AUTO_RETRY);
   if (IsAddress(host)) {

@@ -14,6 +14,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
+
+#include "transport/tlsbio/socket_bio.h"
 
 namespace qorv::server {
 namespace {
@@ -125,7 +128,12 @@ TlsContext::~TlsContext() {
 
 TlsStream::TlsStream(const TlsContext& context, int fd) : ssl_(SSL_new(context.native())) {
   if (ssl_ == nullptr) throw std::bad_alloc();
-  SSL_set_fd(ssl_, fd);
+  BIO* bio = tlsbio::NewSocketBio(fd, true);
+  if (bio == nullptr) {
+    SSL_free(ssl_);
+    throw std::bad_alloc();
+  }
+  SSL_set_bio(ssl_, bio, bio);
   SSL_set_accept_state(ssl_);
 }
 

@@ -4,40 +4,18 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <cstring>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "peers/server/tests/recording_sink.h"
 #include "peers/server/tests/server_test_support.h"
 #include "transport/nqrpc.h"
 
 namespace qorv::server::testing {
 namespace {
-
-class Sink : public INotificationSink {
- public:
-  int OnEventText(int code, const wchar_t*) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    codes_.push_back(code);
-    return 1;
-  }
-  void OnEvent(int code) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    codes_.push_back(code);
-  }
-  bool Saw(int code) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return std::find(codes_.begin(), codes_.end(), code) != codes_.end();
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<int> codes_;
-};
 
 std::string Arg(ConnectDescr* cd) {
   char buffer[1024] = {};
@@ -102,7 +80,7 @@ TEST(ThroughNqrpc, NotifierHearsAnotherConnectionsChange) {
   ConnectDescr* watcher = nqrConnect("127.0.0.1", server.port());
   ASSERT_NE(watcher, nullptr);
   ASSERT_NE(nqrLogin(watcher, "admin", "secret"), 0);
-  Sink sink;
+  RecordingSink sink;
   ASSERT_EQ(nqrInitAdminClientNotifier(watcher, &sink), 1) << nqrGetLastErrorC(watcher);
   for (int i = 0; i < 500 && server.server().notifier().connection_count() == 0; ++i) {
     usleep(10 * 1000);
