@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # ThreadSanitizer run of the tests where threads meet: the transport's notifier (both
 # builds), QorvServer's many connections, its event broadcast and its deployment
-# threads. Builds them with clang and -DQORV_TSAN=ON in build-tsan and runs them;
+# threads, and TLS on both ends. Builds them with clang and -DQORV_TSAN=ON in build-tsan and runs them;
 # exits nonzero on any failure or data-race report.
 #
 #   scripts/tsan.sh                         the default set
@@ -16,7 +16,7 @@ set -uo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${TSAN_BUILD_DIR:-$ROOT/build-tsan}"
 JOBS="${TSAN_JOBS:-2}"
-TESTS="${TSAN_TESTS:-notifier_test notifier_cli_test server_concurrency_test server_events_test server_deployment_test fault_client_cut fault_server_connections}"
+TESTS="${TSAN_TESTS:-notifier_test notifier_cli_test server_concurrency_test server_events_test server_deployment_test server_tls_transport_test fault_client_cut fault_server_connections}"
 CC_="${TSAN_CC:-clang}"
 CXX_="${TSAN_CXX:-clang++}"
 

@@ -35,6 +35,14 @@ TEST(ServerOptions, BadLinesSayWhatIsWrongThenTheUsage) {
        "QorvServer: bad value for --log-max-days: -1 (0 to 100000)"},
       {{"--data", "d", "--log-max-entries", "x"},
        "QorvServer: bad value for --log-max-entries: x (0 to 1000000000)"},
+      {{"--data", "d", "--tls-port", "1901"},
+       "QorvServer: --tls-port, --tls-cert and --tls-key go together"},
+      {{"--data", "d", "--tls-cert", "c.pem", "--tls-key", "k.pem"},
+       "QorvServer: --tls-port, --tls-cert and --tls-key go together"},
+      {{"--data", "d", "--no-plain"}, "QorvServer: --no-plain needs --tls-port"},
+      {{"--data", "d", "--tls-port", "-1", "--tls-cert", "c", "--tls-key", "k"},
+       "QorvServer: bad port: -1 (0 to 65535)"},
+      {{"--tls-generate"}, "QorvServer: option --tls-generate needs a value: DIR, a folder"},
   };
   for (const Case& c : kCases) {
     CommandLine command;
@@ -55,7 +63,9 @@ TEST(ServerOptions, HelpAndDefaults) {
   const std::string text = HelpText();
   for (const char* option : {"--data DIR", "--add-admin NAME PASSWORD", "--port N", "--bind ADDR",
                              "--register", "--server-version V", "--restricted", "--config FILE",
-                             "--log-max-entries N", "--log-max-days N", "-h, --help"}) {
+                             "--log-max-entries N", "--log-max-days N", "--tls-port N",
+                             "--tls-cert FILE", "--tls-key FILE", "--no-plain",
+                             "--tls-generate DIR", "-h, --help"}) {
     EXPECT_NE(text.find("  " + std::string(option)), std::string::npos) << option;
   }
   EXPECT_NE(text.find("default 1900"), std::string::npos);

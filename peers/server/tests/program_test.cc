@@ -106,6 +106,37 @@ TEST(ServerProgram, AddAdminRegisterServeAndStop) {
   EXPECT_EQ(Wait(server), 0);
 }
 
+// --tls-generate makes what --tls-cert and --tls-key take; the server then serves
+// TLS alone and tells the fingerprint that --tls-generate printed.
+TEST(ServerProgram, GeneratedCertificateServesTlsOnly) {
+  qorv::testing::TempPrefix temp("qorv_server");
+  std::string dir = temp.path().string() + "/tls";
+  Child generate = Start({"--tls-generate", dir});
+  EXPECT_EQ(Line(generate), "Certificate " + dir + "/QorvServer.crt and key " + dir +
+                                "/QorvServer.key written\n");
+  std::string fingerprint = Line(generate);
+  ASSERT_EQ(Wait(generate), 0);
+  ASSERT_TRUE(fingerprint.starts_with("SHA-256 fingerprint ")) << fingerprint;
+  EXPECT_EQ(fingerprint.size(), 20u + 95u + 1u) << fingerprint;  // 32 bytes "AB:" and "\n"
+  struct stat key {};
+  ASSERT_EQ(stat((dir + "/QorvServer.key").c_str(), &key), 0);
+  EXPECT_EQ(key.st_mode & 0777, 0600u) << "the key is the server user's alone";
+
+  Child server = Start({"--data", temp.path().string() + "/data", "--bind", "127.0.0.1",
+                        "--tls-port", "0", "--no-plain", "--tls-cert", dir + "/QorvServer.crt",
+                        "--tls-key", dir + "/QorvServer.key"});
+  std::string line = Line(server);
+  EXPECT_TRUE(line.starts_with("QorvServer listening on TLS port ")) << line;
+  EXPECT_EQ(Line(server), "TLS certificate " + fingerprint);
+  kill(server.pid, SIGTERM);
+  EXPECT_EQ(Wait(server), 0);
+
+  Child wrong_key = Start({"--data", temp.path().string() + "/data", "--tls-port", "0",
+                           "--tls-cert", dir + "/QorvServer.crt", "--tls-key",
+                           dir + "/missing.key"});
+  EXPECT_EQ(Wait(wrong_key), 1);
+}
+
 TEST(ServerProgram, AcknowledgedChangesSurviveAKill) {
   qorv::testing::TempPrefix temp("qorv_server");
   std::string data = temp.path().string() + "/data";
