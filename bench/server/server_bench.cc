@@ -16,8 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "peers/server/admins.h"
-#include "peers/server/server.h"
+#include "bench/server/in_process_server.h"
 #include "transport/codec/frame.h"
 #include "transport/nqrpc.h"
 
@@ -25,31 +24,8 @@ namespace {
 
 using qorv::server::Server;
 
-struct BenchServer {
-  BenchServer() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qorv_bench_XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    dir = pattern;
-    qorv::server::ServerOptions options;
-    options.data_dir = dir + "/data";
-    options.port = 0;
-    options.bind_address = "127.0.0.1";
-    std::string error;
-    server = Server::Create(options, error);
-    if (!server || !qorv::server::SetAdmin(server->store(), "admin", "secret", error)) std::abort();
-    server->Start();
-  }
-  ~BenchServer() {
-    server->Stop();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
-  std::string dir;
-  std::unique_ptr<Server> server;
-};
-
-BenchServer& Instance() {
-  static BenchServer instance;
+bench::InProcessServer& Instance() {
+  static bench::InProcessServer instance;
   return instance;
 }
 

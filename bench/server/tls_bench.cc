@@ -7,57 +7,34 @@
 #include <stdlib.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 
-#include "peers/server/admins.h"
-#include "peers/server/server.h"
+#include "bench/server/in_process_server.h"
 #include "peers/server/tls.h"
 #include "platform/registry.h"
 #include "transport/nqrpc.h"
 
 namespace {
 
-using qorv::server::Server;
-
-struct BenchServer {
-  BenchServer() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qorv_tls_bench_XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    dir = pattern;
+// The server with its TLS port; "localhost" is set up for TLS in the registry.
+bench::InProcessServer& Instance() {
+  static bench::InProcessServer instance([](const std::string& dir, qorv::server::ServerOptions& options) {
     setenv("QORV_PREFIX", dir.c_str(), 1);
     std::string error, pin;
     if (!qorv::server::GenerateSelfSigned(dir + "/cert", pin, error)) std::abort();
-    qorv::server::ServerOptions options;
-    options.data_dir = dir + "/data";
-    options.port = 0;
     options.tls_port = 0;
     options.tls_cert = dir + "/cert/QorvServer.crt";
     options.tls_key = dir + "/cert/QorvServer.key";
-    server = Server::Create(options, error);
-    if (!server || !qorv::server::SetAdmin(server->store(), "admin", "secret", error)) std::abort();
-    server->Start();
+  });
+  static const bool registered = [] {
     const std::string key = "Software\\Quintaris\\Calvara Pelloric Admin Gui\\TLS\\localhost";
-    if (platform::RegSetDword(platform::RegRoot::kCurrentUser, key, "Port",
-                              static_cast<uint32_t>(server->tls_port())) != 0 ||
-        platform::RegSetString(platform::RegRoot::kCurrentUser, key, "CAFile",
-                               options.tls_cert) != 0) {
-      std::abort();
-    }
-  }
-  ~BenchServer() {
-    server->Stop();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
-  std::string dir;
-  std::unique_ptr<Server> server;
-};
-
-BenchServer& Instance() {
-  static BenchServer instance;
+    return platform::RegSetDword(platform::RegRoot::kCurrentUser, key, "Port",
+                                 static_cast<uint32_t>(instance.server->tls_port())) == 0 &&
+           platform::RegSetString(platform::RegRoot::kCurrentUser, key, "CAFile",
+                                  instance.dir + "/cert/QorvServer.crt") == 0;
+  }();
+  if (!registered) std::abort();
   return instance;
 }
 
