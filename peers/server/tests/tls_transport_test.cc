@@ -172,8 +172,10 @@ class TlsTest : public ::testing::Test {
 };
 
 TEST_F(TlsTest, CallsLoginEventsAndFilesTravelOverTls) {
-  // The user's hive names the CA; the second host falls back to the machine's pin.
+  // The user's key names the CA and wins whole over the machine's (a wrong pin); the
+  // second host, with no key of the user's, takes the machine's pin.
   SetTls(RegRoot::kCurrentUser, "127.0.0.1", tls_port(), certs_.server_ca, "");
+  SetTls(RegRoot::kLocalMachine, "127.0.0.1", tls_port(), "", certs_.other_pin);
   SetTls(RegRoot::kLocalMachine, "localhost", tls_port(), "", certs_.server_pin);
   // Port 1 serves nothing: only the registry's TLS port can answer.
   ConnectDescr* watcher = nqrConnect("127.0.0.1", 1);
