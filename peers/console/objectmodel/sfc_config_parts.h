@@ -146,6 +146,12 @@ class SFC_EXPORT SFCClientConnectionPreferences : public SFCObject {
   // The nine throttling values as the server keeps them. Returns 1.
   int GetNetworkThrottlingProperties(int values[9]) const;
   void SetNetworkThrottlingProperties(const int values[9]);
+  // Opens a TCP connection to the TCP/IP address (the server name when that is
+  // empty) and port (1900 when 0) from this computer, given up after 5 seconds. 1
+  // when it opens, else 0 with the reason.
+  int TestTCPIPConnection();
+  // This console has no modems: 0 with a text that says so.
+  int TestModemConnection();
   // Stores the preferences: the whole configuration they belong to is saved.
   int Save();
 

@@ -73,6 +73,24 @@ class SFC_EXPORT SFCServer : public SFCObject {
   int SetDataGrowthScheduleAndFilter(const SFCDataGrowth& in);
   int GetMediaManagementOptions(SFCMediaManagement& out);
   int SetMediaManagementOptions(const SFCMediaManagement& in);
+  // The server-wide options, all kept in the server's one options record (read afresh
+  // by every getter; a setter rewrites the record with the other values as stored):
+  // the backup options (four ints), the restore options (default location, prompt
+  // before overwriting) and the parameters of new users (an int and a text). 1, or 0
+  // with the server's text; outputs are left alone on failure.
+  int GetBackupOptions(int& o1, int& o2, int& o3, int& o4);
+  int SetBackupOptions(int o1, int o2, int o3, int o4);
+  int GetRestoreOptions(std::string& location, int& prompt);
+  int SetRestoreOptions(const std::string& location, int prompt);
+  int GetCreateUserParams(int& value, std::string& text);
+  int SetCreateUserParams(int value, const std::string& text);
+  // The tape backup servers the data protection can use, replacing `names`. 1 or 0.
+  int GetMerovantServers(std::vector<std::string>& names);
+  // The server folder the client packages are stored in. 1 or 0 with the text.
+  int GetRemoteFolder(std::string& folder);
+  // Reads the backup drive and the server's protocols again when they were read
+  // before. 1, or 0 with the text of the first that fails (the rest is not read).
+  int RefreshServerConfigurations();
   // The server's domain and whether it is a member of it. 1 or 0 with the text.
   int GetServerDomain(std::string& domain, int& isMember);
   // Client deployment, owned here.

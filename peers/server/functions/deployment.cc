@@ -216,7 +216,9 @@ struct DeploymentOfSession {
 };
 
 // The client names of a list: one a line, the name up to the first ',', ';' or TAB;
-// empty lines and lines starting with ';', '#' or '[' are skipped. A name that is not
+// empty lines and lines starting with ';', '#' or '[' are skipped. A line that starts
+// with "," (the console writes its store and direct-install lists so) names the
+// client in its second field. A name that is not
 // a plain file name is made one ('_' for the characters that are not allowed).
 std::vector<std::string> ReadClients(const std::string& path, std::string& error) {
   std::error_code ec;
@@ -233,6 +235,7 @@ std::vector<std::string> ReadClients(const std::string& path, std::string& error
   std::vector<std::string> clients;
   std::string line;
   while (std::getline(in, line)) {
+    if (!line.empty() && line[0] == ',') line.erase(0, 1);
     size_t end = line.find_first_of(",;\t\r");
     std::string name = line.substr(0, end);
     size_t first = name.find_first_not_of(' ');

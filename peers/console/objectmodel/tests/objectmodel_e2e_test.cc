@@ -1,5 +1,10 @@
 // The object model against QorvServer processes: what one connection changes, a
 // second connection reads.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "peers/console/objectmodel/sfc_config_parts.h"
 #include "peers/console/objectmodel/sfc_logs.h"
 #include "peers/console/objectmodel/sfc_org_node.h"
 #include "peers/console/objectmodel/sfc_server.h"
@@ -383,11 +389,88 @@ TEST_F(ObjectModelTest, DataOptionsStoredByOneConnectionAreReadByAnother) {
   EXPECT_TRUE(member == 0 || member == 1);
 }
 
+TEST_F(ObjectModelTest, ServerOptionsKeepEachOthersValues) {
+  SFCServer* first = Connect(server_, "127.0.0.1");
+  SFCServer* second = Connect(server_, "localhost");
+  ASSERT_TRUE(first && second);
+  ASSERT_EQ(first->SetCreateUserParams(3, "Users\\New"), 1) << SFCObject::GetLastError();
+  ASSERT_EQ(first->SetBackupOptions(1, 2, 3, 4), 1) << SFCObject::GetLastError();
+  ASSERT_EQ(first->SetRestoreOptions("C:\\Restored", 1), 1) << SFCObject::GetLastError();
+  EXPECT_EQ(first->SetRestoreOptions(std::string(1024, 'x'), 0), 0);
+
+  int o[4] = {};
+  ASSERT_EQ(second->GetBackupOptions(o[0], o[1], o[2], o[3]), 1) << SFCObject::GetLastError();
+  EXPECT_EQ(std::vector<int>(o, o + 4), (std::vector<int>{1, 2, 3, 4}));
+  std::string location;
+  int prompt = 0;
+  ASSERT_EQ(second->GetRestoreOptions(location, prompt), 1);
+  EXPECT_EQ(location, "C:\\Restored");
+  EXPECT_EQ(prompt, 1);
+  std::string text;
+  int value = 0;
+  ASSERT_EQ(second->GetCreateUserParams(value, text), 1);
+  EXPECT_EQ(value, 3);
+  EXPECT_EQ(text, "Users\\New");
+}
+
+TEST_F(ObjectModelTest, TapeServersFolderAndRefreshOfTheServerConfiguration) {
+  SFCServer* server = Connect(server_, "127.0.0.1");
+  ASSERT_NE(server, nullptr);
+  std::vector<std::string> names = {"stale"};
+  ASSERT_EQ(server->GetMerovantServers(names), 1) << SFCObject::GetLastError();
+  ASSERT_EQ(names.size(), 1u) << "this computer only";
+  ASSERT_EQ(server->SetDataProtectionSecurityData({"TAPE9", "", "", "", ""}), 1);
+  ASSERT_EQ(server->GetMerovantServers(names), 1);
+  EXPECT_EQ(names.size(), 2u);
+  EXPECT_EQ(names.back(), "TAPE9");
+
+  std::string folder;
+  ASSERT_EQ(server->GetRemoteFolder(folder), 1) << SFCObject::GetLastError();
+  EXPECT_NE(folder.find("Packages"), std::string::npos) << folder;
+
+  SFCServerConnectionPreferences* protocols = server->GetServerConnectionPreferences();
+  ASSERT_NE(protocols, nullptr);
+  protocols->SetTCPIPEnabled(1 - protocols->GetTCPIPEnabled());  // not saved
+  int stored = 1 - protocols->GetTCPIPEnabled();
+  ASSERT_EQ(server->RefreshServerConfigurations(), 1) << SFCObject::GetLastError();
+  EXPECT_EQ(protocols->GetTCPIPEnabled(), stored);
+}
+
+TEST_F(ObjectModelTest, TcpIpTestOfAConfigurationReachesOnlyAListeningPort) {
+  SFCServer* server = Connect(server_, "127.0.0.1");
+  ASSERT_NE(server, nullptr);
+  SFCClientConnectionPreferences prefs;
+  prefs.SetTCPIPConnectionProperties("127.0.0.1", "", server->GetPort(), 4096, "");
+  EXPECT_EQ(prefs.TestTCPIPConnection(), 1) << SFCObject::GetLastError();
+  prefs.SetTCPIPConnectionProperties("", "", server->GetPort(), 4096, "");
+  EXPECT_EQ(prefs.TestTCPIPConnection(), 0) << "no address and no server name";
+  // A port nobody listens on: one the system gave a socket that is closed again.
+  int closedPort = 0;
+  {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    closedPort = ntohs(address.sin_port);
+    close(fd);
+  }
+  prefs.SetTCPIPConnectionProperties("127.0.0.1", "", closedPort, 4096, "");
+  EXPECT_EQ(prefs.TestTCPIPConnection(), 0);
+  EXPECT_NE(SFCObject::GetLastError().find("127.0.0.1:" + std::to_string(closedPort)),
+            std::string::npos)
+      << SFCObject::GetLastError();
+  EXPECT_EQ(prefs.TestModemConnection(), 0);
+  EXPECT_FALSE(SFCObject::GetLastError().empty());
+}
+
 TEST_F(ObjectModelTest, DeploymentBuildRunsToTheEnd) {
   SFCServer* server = Connect(server_, "127.0.0.1");
   ASSERT_NE(server, nullptr);
   fs::path list = prefix_->path() / "clients.txt";
-  WriteFile(list, "PC-ONE\nPC-TWO\n");
+  WriteFile(list, "PC-ONE\r\n,PC-TWO,user\r\n");
   SFCDeploymentRequest request;
   request.clientListFile = list.string();
   request.configuration = "Default";
@@ -402,6 +485,12 @@ TEST_F(ObjectModelTest, DeploymentBuildRunsToTheEnd) {
     if (percent < 100) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_EQ(percent, 100) << message << " / " << SFCObject::GetLastError();
+  int found = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(DataDir() / "Packages")) {
+    std::string name = entry.path().filename().string();
+    found += name == "PC-ONE.pkg" || name == "PC-TWO.pkg";
+  }
+  EXPECT_EQ(found, 2) << "a line starting with \",\" names its client in the second field";
 
   request.clientListFile = (prefix_->path() / "missing.txt").string();
   request.configuration = "No such configuration";
