@@ -7,6 +7,8 @@ COstrelPropertyPage::COstrelPropertyPage(int templateId, int captionId, int firs
 
 bool COstrelPropertyPage::OnSetActive() { return true; }
 bool COstrelPropertyPage::OnKillActive() { return true; }
+bool COstrelPropertyPage::OnWizardNext() { return true; }
+bool COstrelPropertyPage::OnWizardBack() { return true; }
 bool COstrelPropertyPage::Validate() { return true; }
 void COstrelPropertyPage::OnOK() {}
 void COstrelPropertyPage::OnCancel() {}
@@ -32,6 +34,16 @@ void COstrelPropertySheet::AddPage(COstrelPropertyPage* page) {
   page->sheet_ = this;
   page->SetChangedCallback([this] { Changed(); });
   pages_.push_back(page);
+}
+
+bool COstrelPropertySheet::RemovePage(size_t index) {
+  if (index >= pages_.size() || (IsOpen() && index == active_)) return false;
+  pages_[index]->SetChangedCallback(nullptr);
+  pages_[index]->sheet_ = nullptr;
+  pages_.erase(pages_.begin() + static_cast<long>(index));
+  if (index < active_) --active_;
+  Changed();
+  return true;
 }
 
 void COstrelPropertySheet::DefaultWizardButtons() {
@@ -113,9 +125,10 @@ bool COstrelPropertySheet::UserButton(int id) {
     case ID_WIZFINISH:
       return wizard_ && finish_ && Accept(ID_WIZFINISH);
     case ID_WIZNEXT:
-      return wizard_ && next_ && Activate(active_ + 1);
+      return wizard_ && next_ && pages_[active_]->OnWizardNext() && Activate(active_ + 1);
     case ID_WIZBACK:
-      return wizard_ && back_ && active_ > 0 && Activate(active_ - 1);
+      return wizard_ && back_ && active_ > 0 && pages_[active_]->OnWizardBack() &&
+             Activate(active_ - 1);
     case IDCANCEL:
       for (COstrelPropertyPage* page : pages_) page->OnCancel();
       Close(IDCANCEL);

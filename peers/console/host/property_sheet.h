@@ -18,6 +18,9 @@ class OSTREL_API COstrelPropertyPage : public OstrelControlSet {
   virtual bool OnSetActive();
   // The page is left (another tab, Next, Back, OK). False keeps it shown.
   virtual bool OnKillActive();
+  // A wizard's Next or Back was pressed on this page, before it is left: false stays.
+  virtual bool OnWizardNext();
+  virtual bool OnWizardBack();
   // Before OK or Finish: false keeps the sheet open on this page.
   virtual bool Validate();
   // OK or Finish was accepted: store the page's values.
@@ -44,6 +47,9 @@ class OSTREL_API COstrelPropertySheet : public OstrelWindow {
   const std::string& Caption() const { return caption_; }
   // The sheet does not own its pages; they must outlive it.
   void AddPage(COstrelPropertyPage* page);
+  // Takes page `index` off the sheet (a wizard choosing its further steps); not the
+  // page shown. False for a bad index or the shown page.
+  bool RemovePage(size_t index);
   void SetWizardMode() { wizard_ = true; }
   bool IsWizard() const { return wizard_; }
 

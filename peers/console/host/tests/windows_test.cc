@@ -222,3 +222,42 @@ TEST_F(Windows, OpenDialogRefusesAMissingFileWhenItMustExist) {
 }
 
 }  // namespace
+
+namespace {
+
+// A wizard page that refuses Next until allowed and counts Back.
+class GatedPage : public COstrelPropertyPage {
+ public:
+  GatedPage() : COstrelPropertyPage(0) {}
+  bool OnWizardNext() override { return allowNext; }
+  bool OnWizardBack() override {
+    ++backs;
+    return true;
+  }
+  bool allowNext = false;
+  int backs = 0;
+};
+
+TEST_F(Windows, WizardPagesRefuseNextAndStepsAreTakenOffBeforeTheyAreReached) {
+  GatedPage first, second, third;
+  COstrelPropertySheet sheet("Steps");
+  sheet.SetWizardMode();
+  for (GatedPage* page : {&first, &second, &third}) sheet.AddPage(page);
+  frontend_.Expect([&](OstrelWindow&) {
+    EXPECT_FALSE(sheet.UserButton(ID_WIZNEXT));
+    EXPECT_EQ(sheet.ActiveIndex(), 0u);
+    EXPECT_FALSE(sheet.RemovePage(0)) << "the page shown stays";
+    EXPECT_TRUE(sheet.RemovePage(2));
+    first.allowNext = true;
+    EXPECT_TRUE(sheet.UserButton(ID_WIZNEXT));
+    EXPECT_TRUE(sheet.FinishEnabled()) << "the second page is the last now";
+    EXPECT_TRUE(sheet.UserButton(ID_WIZBACK));
+    EXPECT_EQ(second.backs, 1);
+    sheet.UserButton(IDCANCEL);
+  });
+  EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+  EXPECT_EQ(sheet.PageCount(), 2u);
+  EXPECT_EQ(third.Sheet(), nullptr);
+}
+
+}  // namespace
