@@ -198,3 +198,30 @@ int SFCClientConnectionPreferences::GetNetworkThrottlingProperties(int values[9]
 void SFCClientConnectionPreferences::SetNetworkThrottlingProperties(const int values[9]) {
   for (size_t i = 0; i < throttling_.size(); ++i) throttling_[i] = values[i];
 }
+
+int SFCClientConnectionPreferences::GetNetworkThrottlingProperties(int flags[8], int& start,
+                                                                  int& end, int& share,
+                                                                  unsigned& transferMB,
+                                                                  unsigned& blockKB) const {
+  for (int i = 0; i < 7; ++i) flags[i] = (throttling_[0] >> i) & 1;
+  flags[7] = throttling_[8];
+  share = throttling_[1];
+  start = throttling_[2] * 60 + throttling_[4];
+  end = throttling_[3] * 60 + throttling_[6];
+  transferMB = static_cast<unsigned>(throttling_[5]);
+  blockKB = static_cast<unsigned>(throttling_[7]);
+  return 1;
+}
+
+void SFCClientConnectionPreferences::SetNetworkThrottlingProperties(const int flags[8], int start,
+                                                                   int end, int share,
+                                                                   unsigned transferMB,
+                                                                   unsigned blockKB) {
+  int days = 0;
+  for (int i = 0; i < 7; ++i) days |= flags[i] != 0 ? 1 << i : 0;
+  throttling_ = {days,      share,
+                 start / 60, end / 60,
+                 start % 60, static_cast<int>(transferMB),
+                 end % 60,   static_cast<int>(blockKB),
+                 flags[7] != 0 ? 1 : 0};
+}

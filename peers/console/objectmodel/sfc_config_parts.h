@@ -143,9 +143,18 @@ class SFC_EXPORT SFCClientConnectionPreferences : public SFCObject {
   void SetAutoConnect(int manual, int automatic) {
     ints_[kRetry + 3] = (manual != 0 ? 1 : 0) | (automatic != 0 ? 2 : 0);
   }
-  // The nine throttling values as the server keeps them. Returns 1.
+  // The nine throttling values as the server keeps them: the day set (bit i the i-th
+  // day), the share of the network in percent, start hour, end hour, start minute,
+  // the largest transfer in MB, end minute, the block size in KB, and 1 when a window
+  // is set. Returns 1.
   int GetNetworkThrottlingProperties(int values[9]) const;
   void SetNetworkThrottlingProperties(const int values[9]);
+  // The same as the console shows them: the seven day flags and the window-set flag,
+  // start and end times in minutes after midnight, the share, and the two sizes.
+  int GetNetworkThrottlingProperties(int flags[8], int& start, int& end, int& share,
+                                     unsigned& transferMB, unsigned& blockKB) const;
+  void SetNetworkThrottlingProperties(const int flags[8], int start, int end, int share,
+                                      unsigned transferMB, unsigned blockKB);
   // Opens a TCP connection to the TCP/IP address (the server name when that is
   // empty) and port (1900 when 0) from this computer, given up after 5 seconds. 1
   // when it opens, else 0 with the reason.

@@ -157,3 +157,22 @@ int SFCServerConnectionPreferences::GetSharedFolders(std::vector<std::string>& p
   paths = folders_;
   return static_cast<int>(paths.size());
 }
+
+int SFCServerConnectionPreferences::SetModem(const std::string& name, int enabled, int speed,
+                                             int packetSize) {
+  for (ModemPortSetting& modem : modems_) {
+    if (name != modem.name) continue;
+    modem.enabled = enabled != 0 ? 1 : 0;
+    modem.speed = speed;
+    modem.packetSize = packetSize;
+    return 1;
+  }
+  SetLastError(kIdsBadIndex, "SFCServerConnectionPreferences::SetModem");
+  return 0;
+}
+
+int SFCServerConnectionPreferences::TestModemConnection(const std::string& name) {
+  SetLastError("The modem on " + name + " cannot be tested from this console",
+               "SFCServerConnectionPreferences::TestModemConnection");
+  return 0;
+}

@@ -42,6 +42,11 @@ class SFC_EXPORT SFCServerConnectionPreferences : public SFCObject {
   int GetModemEnabled(const std::string& name) const;
   int GetModemPortSpeed(const std::string& name) const;
   int GetModemPacketSize(const std::string& name) const;
+  // Changes modem `name`. 1, or 0 with "IDS_BADINDEX" for an unknown name.
+  int SetModem(const std::string& name, int enabled, int speed, int packetSize);
+  void SetModemTimeOut(int seconds) { modemTimeOut_ = seconds; }
+  // The server offers no modem test: 0 with a text that says so.
+  int TestModemConnection(const std::string& name);
 
   int GetSharedFoldersEnabled() const { return foldersEnabled_; }
   void SetSharedFoldersEnabled(int on) { foldersEnabled_ = on != 0 ? 1 : 0; }
