@@ -9,14 +9,18 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 
+#include "peers/console/host/console.h"
 #include "peers/console/host/host_services.h"
+#include "peers/console/host/resources.h"
 #include "peers/console/host/message_box.h"
 #include "peers/console/objectmodel/sfc_server.h"
 #include "plugin/deployment/aci_pages.h"
 #include "plugin/deployment/aci_progress.h"
-#include "plugin/deployment/tests/sheet_test_env.h"
+#include "plugin/framework/plugin_settings.h"
+#include "plugin/testsupport/sample_server.h"
 #include "plugin/serverconfig/data_options_pages.h"
 #include "transport/nqrpc.h"
 
@@ -29,14 +33,21 @@ COstrelPropertySheet& AsSheet(OstrelWindow& window) {
   return static_cast<COstrelPropertySheet&>(window);
 }
 
-class PropSheetTest : public SheetTest {
+class PropSheetTest : public PluginServerFixture {
  protected:
   void SetUp() override {
-    SheetTest::SetUp();
+    PluginServerFixture::SetUp();
+    if (HasFatalFailure()) return;
     CPropSheet::SetPollIntervalForTesting(20);
-    server = Connect(server_, "127.0.0.1");
-    ASSERT_NE(server, nullptr);
+    resources_.emplace(Settings().resources);
   }
+  void TearDown() override {
+    resources_.reset();
+    PluginServerFixture::TearDown();
+  }
+
+  OstrelScriptedFrontend& frontend_ = host.Frontend();
+  std::optional<OstrelResourceStack> resources_;
 
   // Opens the data options sheet with `script`; returns the sheet's result.
   int RunDataOptions(OstrelScriptedFrontend::WindowScript script) {
@@ -55,7 +66,7 @@ class PropSheetTest : public SheetTest {
       *check = [this, progress, check] {
         if (!progress->IsOpen()) return;
         if (!progress->Finished()) {
-          loop_->Post(*check);
+          OstrelConsole::CurrentLoop()->Post(*check);
           return;
         }
         progressLines = progress->Control(IDC_ACI_PROGRESS_MESSAGES)->items;
@@ -91,7 +102,6 @@ class PropSheetTest : public SheetTest {
     return path.string();
   }
 
-  SFCServer* server = nullptr;
   std::vector<std::string> progressLines;
   std::string progressBar;
 };
