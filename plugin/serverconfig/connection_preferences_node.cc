@@ -78,7 +78,7 @@ int CServerConnectionDisp::GetListViewInfo(treeListViewInfo*& info, int column, 
 
 int CServerConnectionDisp::TreeMenuInfo(OstrelMenu& menu) {
   OstrelResourceStack resources(GetResourceHandle());
-  return OstrelLoadMenu(kind_ == Kind::kModem ? IDM_SC_MODEM : IDM_SC_PROPERTIES, menu) ? 1 : 0;
+  return OstrelLoadMenu(kind_ == Kind::kModem ? int{IDM_SC_MODEM} : int{IDM_SC_PROPERTIES}, menu) ? 1 : 0;
 }
 
 int CServerConnectionDisp::Command(COstrelTLItemList&, int command, int, void*) {

@@ -11,14 +11,13 @@
 
 #include "plugin/framework/plugin_node.h"
 #include "plugin/framework/report_node.h"
+#include "plugin/serverconfig/settings_node.h"
 
 class SFCServer;
 class SFCServerConnectionPreferences;
 
-// Commands of these nodes.
+// Commands of these nodes (properties: kCmdProperties of settings_node.h).
 enum : int {
-  kCmdDelete = 35009,
-  kCmdProperties = 35010,
   kCmdNew = 35024,
   kCmdTestConnection = 41080,
   kCmdAutoDetectModems = 41081,
@@ -40,38 +39,17 @@ enum : int {
   IDS_SC_MODEM_TEST_OK = 24841,
   IDS_SC_DATA_OPTIONS_CAPTION = 24501,
   IDM_SC_CONNECTIONS = 24850,
-  IDM_SC_PROPERTIES = 24851,
   IDM_SC_MODEM = 24852,
 };
 
-// A node that shows label and value rows: in the list (one CPropertyDisp each) and on
-// its page. Properties (35010) runs Edit, then the rows are read again.
-class CServerSettingsNode : public CPluginNode {
+// A node of "Server Configuration" that shows label and value rows (see
+// settings_node.h), read through the owner's server.
+class CServerSettingsNode : public CSettingsNode {
  public:
-  using Rows = std::vector<std::pair<std::string, std::string>>;
-
-  int HasTreeItems() override { return 0; }
-  int HasViewMode(int mode) override { return mode == kReport ? 1 : 0; }
-  int LoadChildren() override;
-  int ListColumns(std::vector<std::string>& names, std::vector<int>& widths,
-                  std::vector<int>& formats, std::vector<int>& ids) override;
-  int TreeMenuInfo(OstrelMenu& menu) override;
-  int ListMenuInfo(OstrelMenu& menu) override { return TreeMenuInfo(menu); }
-  int Command(COstrelTLItemList& selection, int command, int extra, void* data) override;
-  void GetPageData(std::string& caption, std::string& image, std::string& comment) override;
-
-  // The rows shown; false (the object model's text in an error box) when unreadable.
-  virtual bool ReadRows(Rows& rows) = 0;
-  // The properties command; false when the node has none.
-  virtual bool Edit() { return false; }
-  virtual std::string Image() const = 0;
+  bool Ready() override { return Server() != nullptr; }
 
  protected:
   SFCServer* Server();
-  // Drops the children and builds them again.
-  void Rebuild();
-  // Shows the object model's last error in an error box captioned with the name.
-  void ShowLastError();
 };
 
 class CServerConfigurationGeneralTI : public CServerSettingsNode {

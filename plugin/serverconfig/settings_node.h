@@ -1,0 +1,46 @@
+// CSettingsNode: a node that shows label and value rows, in the list (one
+// CPropertyDisp each, no tree children) and on its page (escaped). Properties (35010)
+// runs Edit, then the rows are read again; a refresh reads them again too.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "plugin/framework/plugin_node.h"
+
+enum : int {
+  kCmdProperties = 35010,
+  IDS_SETTINGS_COLUMN_LABEL = 24835,
+  IDS_SETTINGS_COLUMN_VALUE = 24836,
+  IDM_SC_PROPERTIES = 24851,
+};
+
+class CSettingsNode : public CPluginNode {
+ public:
+  using Rows = std::vector<std::pair<std::string, std::string>>;
+
+  int HasTreeItems() override { return 0; }
+  int HasViewMode(int mode) override { return mode == kReport ? 1 : 0; }
+  int LoadChildren() override;
+  int ListColumns(std::vector<std::string>& names, std::vector<int>& widths,
+                  std::vector<int>& formats, std::vector<int>& ids) override;
+  int TreeMenuInfo(OstrelMenu& menu) override;
+  int ListMenuInfo(OstrelMenu& menu) override { return TreeMenuInfo(menu); }
+  int Command(COstrelTLItemList& selection, int command, int extra, void* data) override;
+  void GetPageData(std::string& caption, std::string& image, std::string& comment) override;
+
+  // Whatever the rows are read through is there.
+  virtual bool Ready() = 0;
+  // The rows shown; false (the object model's text then shown) when unreadable.
+  virtual bool ReadRows(Rows& rows) = 0;
+  // The properties command; false when nothing changed or the node has none.
+  virtual bool Edit() { return false; }
+  virtual std::string Image() const = 0;
+
+ protected:
+  // Drops the children and builds them again.
+  void Rebuild();
+  // Shows the object model's last error in an error box captioned with the name.
+  void ShowLastError();
+};
