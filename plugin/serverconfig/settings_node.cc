@@ -12,6 +12,7 @@ void CSettingsNode::ShowLastError() {
 
 int CSettingsNode::LoadChildren() {
   if (!Ready()) return 0;
+  OstrelResourceStack resources(GetResourceHandle());
   Rows rows;
   if (!ReadRows(rows)) {
     ShowLastError();
@@ -63,6 +64,7 @@ void CSettingsNode::GetPageData(std::string& caption, std::string& image, std::s
   caption = name_;
   image = Image();
   comment.clear();
+  OstrelResourceStack resources(GetResourceHandle());
   Rows rows;
   if (!Ready() || !ReadRows(rows)) return;
   comment = "<table class=\"settings\">";
