@@ -166,15 +166,7 @@ int CServerConnectionPreferencesTI::LoadChildren() {
   return 1;
 }
 
-void CServerConnectionPreferencesTI::Rebuild() {
-  while (ChildCount() > 0) DetachChild(Child(ChildCount() - 1));
-  ClearState(kChildrenBuilt);
-  SetState(kChildrenWanted);
-  GetItems(0);
-  SetListInvalid();
-  SetInvalid();
-  InvokeRefresh();
-}
+void CServerConnectionPreferencesTI::Rebuild() { RebuildChildren(*this); }
 
 int CServerConnectionPreferencesTI::ListColumns(std::vector<std::string>& names,
                                                 std::vector<int>& widths,

@@ -37,7 +37,7 @@ enum : int {
   IDS_SC_LABEL_FIRST = 24810,  // labels 24810 to 24839, see server_config_nodes.cc
   IDS_SC_NO_MODEM = 24840,
   IDS_SC_MODEM_TEST_OK = 24841,
-  IDS_SC_DATA_OPTIONS_CAPTION = 24501,
+  IDS_SC_DATA_OPTIONS_CAPTION = 24501,  // in the data options fragment
   IDM_SC_CONNECTIONS = 24850,
   IDM_SC_MODEM = 24852,
 };

@@ -24,14 +24,14 @@ int CSettingsNode::LoadChildren() {
   return 1;
 }
 
-void CSettingsNode::Rebuild() {
-  while (ChildCount() > 0) DetachChild(Child(ChildCount() - 1));
-  ClearState(kChildrenBuilt);
-  SetState(kChildrenWanted);
-  GetItems(0);
-  SetListInvalid();
-  SetInvalid();
-  InvokeRefresh();
+void RebuildChildren(CPluginNode& node) {
+  while (node.ChildCount() > 0) node.DetachChild(node.Child(node.ChildCount() - 1));
+  node.ClearState(COstrelTreeListItem::kChildrenBuilt);
+  node.SetState(COstrelTreeListItem::kChildrenWanted);
+  node.GetItems(0);
+  node.SetListInvalid();
+  node.SetInvalid();
+  COstrelTreeListItem::InvokeRefresh();
 }
 
 int CSettingsNode::ListColumns(std::vector<std::string>& names, std::vector<int>& widths,

@@ -16,6 +16,9 @@ enum : int {
   IDM_SC_PROPERTIES = 24851,
 };
 
+// Drops `node`'s children, builds them again and has the host show the change.
+void RebuildChildren(CPluginNode& node);
+
 class CSettingsNode : public CPluginNode {
  public:
   using Rows = std::vector<std::pair<std::string, std::string>>;
@@ -39,8 +42,7 @@ class CSettingsNode : public CPluginNode {
   virtual std::string Image() const = 0;
 
  protected:
-  // Drops the children and builds them again.
-  void Rebuild();
+  void Rebuild() { RebuildChildren(*this); }
   // Shows the object model's last error in an error box captioned with the name.
   void ShowLastError();
 };
