@@ -1,6 +1,5 @@
 #include "plugin/deployment/aci_pages.h"
 
-#include <set>
 #include <vector>
 
 #include "peers/console/host/file_dialog.h"
