@@ -198,6 +198,11 @@ class SFC_EXPORT SFCUser : public SFCOrgNode {
   std::string GetVersion();
   unsigned long GetStorageSize();
   unsigned long GetDeploymentStat();
+  // The last login of the user's client in the user's locale ("" when never), and 1
+  // when the user was moved to another server (it stays here, inactive), else 0. Read
+  // once on first use, again after Refresh.
+  std::string GetLastLoginDate();
+  int GetMoved();
   // The names of the user's backups, replacing `names`. 1 or 0.
   int GetListOfBackups(std::vector<std::string>& names);
 
@@ -223,11 +228,16 @@ class SFC_EXPORT SFCUser : public SFCOrgNode {
     std::string password, configuration, dataPath, organization, lastHost, version;
     unsigned long id = 0, flags = 0, created = 0, lastBackup = 0, storage = 0, deployment = 0;
     int active = 1, isProtected = 0, int6 = 1, codepage = 0;
+    unsigned long lastLogin = 0;
+    int moved = 0;
   };
   int EnsureLoaded();
+  // Reads the login and move state once (nqsGetUserLoginInfo); 0 with the text.
+  int EnsureLoginState();
   // The values, made on first use: a tree of many users reads few of them.
   Values& V();
 
   std::unique_ptr<Values> values_;
   bool loaded_ = false;
+  bool loginStateLoaded_ = false;
 };

@@ -2,6 +2,7 @@
 #include "peers/console/objectmodel/sfc_org_node.h"
 #include "peers/console/objectmodel/stub_call.h"
 #include "serverstub/nqserver.h"
+#include "transport/nqrpc.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ int SFCUser::Refresh(int) {
   if (!ok) return 0;
   V() = v;
   loaded_ = true;
+  loginStateLoaded_ = false;
   return 1;
 }
 
@@ -124,6 +126,38 @@ std::string SFCUser::GetLastBackupDate() {
   return text;
 }
 
+// The server function has no export of the server stub: the object model calls it
+// through the transport, with the stub's error handling.
+int SFCUser::EnsureLoginState() {
+  if (loginStateLoaded_ || !stored_) return 1;
+  std::string name = name_;
+  unsigned long lastLogin = 0;
+  int moved = 0;
+  int ok = harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
+    if (nqrCall(cd, "nqsGetUserLoginInfo", "%s", name.c_str()) &&
+        nqrGetNextArg_ulong(&lastLogin, cd) && nqrGetNextArg_int(&moved, cd)) {
+      return 1;
+    }
+    nqsSetLastError(nqrGetLastErrorC(cd), nullptr);
+    return 0;
+  });
+  if (!ok) return 0;
+  V().lastLogin = lastLogin;
+  V().moved = moved != 0 ? 1 : 0;
+  loginStateLoaded_ = true;
+  return 1;
+}
+
+std::string SFCUser::GetLastLoginDate() {
+  EnsureLoginState();
+  if (V().lastLogin == 0) return "";
+  char text[1024] = {};
+  nqsDateTimeToString(V().lastLogin, text, 0);
+  return text;
+}
+
+int SFCUser::GetMoved() { return EnsureLoginState(), V().moved; }
+
 int SFCUser::SetConfig(const std::string& configuration) {
   if (!stored_) {
     V().configuration = configuration;
@@ -186,7 +220,7 @@ int SFCUser::ExportUserToServer(const std::string& host, int port, int moveMode,
     return nqsExportUserToServer(cd, name.c_str(), configuration.c_str(), organization.c_str(),
                                  host.c_str(), port, moveMode, display);
   });
-  if (ok) loaded_ = false;
+  if (ok) loaded_ = loginStateLoaded_ = false;
   return ok;
 }
 

@@ -19,6 +19,7 @@
 #include "peers/console/objectmodel/sfc_server_connections.h"
 #include "peers/console/objectmodel/tests/server_fixture.h"
 #include "serverstub/nqserver.h"
+#include "transport/nqrpc.h"
 
 namespace harrow_test {
 namespace {
@@ -203,6 +204,32 @@ TEST_F(ObjectModelTest, UserValuesAndConfigurationReachASecondConnection) {
   EXPECT_EQ(seen->GetID(), bob->GetID());
   EXPECT_EQ(seen->GetStatus(), 0);
   EXPECT_EQ(seen->GetLastBackupDate(), "");
+}
+
+TEST_F(ObjectModelTest, UserMovedToASecondServerIsMarkedMovedAndNeverLoggedOn) {
+  qorv_test::ServerProcess other;
+  StartServer(other, "data2", {"--bind", "127.0.0.2"});
+  SFCServer* here = Connect(server_, "127.0.0.1");
+  SFCServer* there = Connect(other, "127.0.0.2");
+  ASSERT_TRUE(here && there);
+  SFCUser* dave = AddUser(here, here->GetMyOrganization(), "dave");
+  ASSERT_NE(dave, nullptr);
+  EXPECT_EQ(dave->GetMoved(), 0);
+  EXPECT_EQ(dave->GetLastLoginDate(), "");
+
+  ASSERT_EQ(nqrCall(there->GetDescriptor(), "nqsGrantUserMove", "%s~~%s", "dave", "127.0.0.1"), 1)
+      << nqrGetLastErrorC(there->GetDescriptor());
+  ASSERT_EQ(dave->ExportUserToServer("127.0.0.2", other.port(), 0, nullptr), 1)
+      << SFCObject::GetLastError();
+  EXPECT_EQ(dave->GetMoved(), 1) << "read again after the move";
+  EXPECT_EQ(dave->GetStatus() & 1, 1) << "kept here, inactive";
+
+  // A user the server no longer has: the getter fails with the server's text.
+  SFCUser* gone = AddUser(here, here->GetMyOrganization(), "gone");
+  ASSERT_NE(gone, nullptr);
+  ASSERT_EQ(nqsDeleteUser(here->GetDescriptor(), "gone"), 1);
+  EXPECT_EQ(gone->GetMoved(), 0);
+  EXPECT_NE(SFCObject::GetLastError().find("gone"), std::string::npos) << SFCObject::GetLastError();
 }
 
 int g_codes[64];
