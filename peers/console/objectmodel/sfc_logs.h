@@ -6,6 +6,19 @@
 
 #include "peers/console/objectmodel/sfc_object.h"
 
+// How the server keeps its message log. The server keeps the fields beyond these as
+// they are: `reserved` carries them unchanged from a read to the next write.
+struct SFCMessageLogSettings {
+  int enabled = 1;            // the server writes a message log at all
+  int maxEntries = 10000;     // older entries give way beyond this many
+  int logInformation = 1;     // information entries are kept, not only warnings and errors
+  int logWarnings = 1;        // warning entries are kept
+  std::string fileName = "MessageLog.txt";  // the copy of the log in a text file
+  int writeFile = 1;          // that copy is written
+  int reserved[7] = {0, 0, 0, 0, 0, 0, 0};
+  std::string reservedText;
+};
+
 class SFC_EXPORT SFCMessageLog : public SFCObject {
  public:
   explicit SFCMessageLog(int conid) : conid_(conid) {}
@@ -22,6 +35,11 @@ class SFC_EXPORT SFCMessageLog : public SFCObject {
                      std::string& description, std::string& extended);
   // Empties the log on the server. 1, or 0 with the server's text.
   int ClearAllLogEntries();
+  // The server's message-log settings. 1, or 0 with the text (`out` left alone).
+  int GetSettings(SFCMessageLogSettings& out);
+  // Stores them; a maximum below 1 is refused ("IDS_BADVALUE" from
+  // "SFCMessageLog::SetSettings"). 1, or 0 with the text.
+  int SetSettings(const SFCMessageLogSettings& in);
 
  private:
   int conid_;

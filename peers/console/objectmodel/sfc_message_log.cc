@@ -47,3 +47,33 @@ int SFCMessageLog::ClearAllLogEntries() {
   if (ok) count_ = 0;
   return ok;
 }
+
+int SFCMessageLog::GetSettings(SFCMessageLogSettings& out) {
+  SFCMessageLogSettings read;
+  int* r = read.reserved;
+  return harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
+    char fileName[1024] = {}, text[1024] = {};
+    if (!nqsGetMessageLogSettings(cd, &read.enabled, &read.maxEntries, &read.logInformation,
+                                  &read.logWarnings, fileName, &read.writeFile, &r[0], &r[1],
+                                  &r[2], text, &r[3], &r[4], &r[5], &r[6])) {
+      return 0;
+    }
+    read.fileName = fileName;
+    read.reservedText = text;
+    out = read;
+    return 1;
+  });
+}
+
+int SFCMessageLog::SetSettings(const SFCMessageLogSettings& in) {
+  if (in.maxEntries < 1) {
+    SetLastError("IDS_BADVALUE", "SFCMessageLog::SetSettings");
+    return 0;
+  }
+  const int* r = in.reserved;
+  return harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
+    return nqsSetMessageLogSettings(cd, in.enabled, in.maxEntries, in.logInformation,
+                                    in.logWarnings, in.fileName.c_str(), in.writeFile, r[0],
+                                    r[1], r[2], in.reservedText.c_str(), r[3], r[4], r[5], r[6]);
+  });
+}

@@ -166,6 +166,18 @@ class SFC_EXPORT SFCOrganization : public SFCOrgNode {
   size_t lastTreeSize_ = 0;
 };
 
+// A restore of a user's backed-up files into a folder of the server.
+struct SFCRestoreRequest {
+  std::string source;          // a folder of the user's files, backslashes ("" all)
+  unsigned long dosTime = 0;   // only files changed at or before (DOS date and time; 0 any)
+  std::string destination;     // a folder below the server's data folder ("" Restore\<user>)
+  int overwrite = 0;           // an existing file: 0 ask, 1 replace, 2 keep
+  std::string pattern;         // file names ("" or "*" all)
+  int subfolders = 1;          // 1: the source's subfolders too
+};
+// Asked before an existing file is replaced (restore with overwrite 0): 1 replaces it.
+typedef int (*SFCOverwritePrompt)(const char* fileName);
+
 class SFC_EXPORT SFCUser : public SFCOrgNode {
  public:
   // A new user (not stored) of connection `conid`; `flag` 1 marks one made for the
@@ -217,6 +229,10 @@ class SFC_EXPORT SFCUser : public SFCOrgNode {
                          SFCProgressCallback callback);
   // Copies the user's backed-up data to the server path `target`.
   int ExportDataBase(const std::string& target, SFCProgressCallback callback);
+  // Restores the user's files as `request` says, on the server. `prompt` may be null
+  // (an existing file is then replaced). 1, or 0 with the server's text.
+  int Restore(const SFCRestoreRequest& request, SFCProgressCallback callback,
+              SFCOverwritePrompt prompt);
 
  protected:
   int RenameOnServer(const std::string& name) override;

@@ -231,6 +231,27 @@ int SFCUser::ExportDataBase(const std::string& target, SFCProgressCallback callb
   });
 }
 
+int SFCUser::Restore(const SFCRestoreRequest& request, SFCProgressCallback callback,
+                     SFCOverwritePrompt prompt) {
+  // One restore request per user: the server keeps it under this name until the next.
+  std::string name = name_, job = "Console restore of " + name_;
+  int ok = harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
+    return nqsSetupRestoreUser(cd, name.c_str(), request.source.c_str(), request.dosTime,
+                               request.destination.c_str(), request.overwrite,
+                               request.pattern.c_str(), request.subfolders, job.c_str(), 0);
+  });
+  if (!ok) {
+    if (callback != nullptr) {
+      char empty[1] = "";
+      callback(-1, empty, 0);  // the window the caller titled goes as after a failed run
+    }
+    return 0;
+  }
+  return harrow::LongCall(conid_, callback, [&](ConnectDescr* cd, NqrDisplayProc display) {
+    return nqsRestore(cd, job.c_str(), display, prompt);
+  });
+}
+
 int SFCUser::RenameOnServer(const std::string& name) {
   std::string old = name_;
   return harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {

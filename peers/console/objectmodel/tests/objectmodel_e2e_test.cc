@@ -297,6 +297,75 @@ TEST_F(ObjectModelTest, MessageLogWalksAndClears) {
   EXPECT_LE(log->GetCount(), 1);  // at most the entry that records the clearing
 }
 
+TEST_F(ObjectModelTest, MessageLogSettingsStoredByOneConnectionAreReadByAnother) {
+  SFCServer* first = Connect(server_, "127.0.0.1");
+  SFCServer* second = Connect(server_, "localhost");
+  ASSERT_TRUE(first && second);
+  SFCMessageLogSettings settings;
+  ASSERT_EQ(first->GetMessageLog()->GetSettings(settings), 1) << SFCObject::GetLastError();
+  EXPECT_EQ(settings.maxEntries, 10000);
+  EXPECT_EQ(settings.fileName, "MessageLog.txt");
+  settings.maxEntries = 250;
+  settings.logInformation = 0;
+  settings.fileName = "Log\\Messages.txt";
+  ASSERT_EQ(first->GetMessageLog()->SetSettings(settings), 1) << SFCObject::GetLastError();
+
+  SFCMessageLogSettings seen;
+  ASSERT_EQ(second->GetMessageLog()->GetSettings(seen), 1) << SFCObject::GetLastError();
+  EXPECT_EQ(seen.maxEntries, 250);
+  EXPECT_EQ(seen.logInformation, 0);
+  EXPECT_EQ(seen.logWarnings, 1);
+  EXPECT_EQ(seen.fileName, "Log\\Messages.txt");
+
+  seen.maxEntries = 0;
+  EXPECT_EQ(second->GetMessageLog()->SetSettings(seen), 0);
+  EXPECT_EQ(SFCObject::GetLastError(), "IDS_BADVALUE");
+}
+
+int g_prompts = 0;
+int KeepExisting(const char*) {
+  ++g_prompts;
+  return 0;
+}
+
+TEST_F(ObjectModelTest, RestoreRunsOnTheServerAndAsksBeforeReplacing) {
+  SFCServer* server = Connect(server_, "127.0.0.1");
+  ASSERT_NE(server, nullptr);
+  SFCUser* erin = AddUser(server, server->GetMyOrganization(), "erin");
+  ASSERT_NE(erin, nullptr);
+  WriteFile(DataDir() / "Users" / "erin" / "docs" / "a.txt", "A1");
+  WriteFile(DataDir() / "Users" / "erin" / "docs" / "b.doc", "B1");
+
+  SFCRestoreRequest request;
+  request.source = "docs";
+  request.pattern = "*.txt";
+  g_codeCount = 0;
+  ASSERT_EQ(erin->Restore(request, RecordCode, KeepExisting), 1) << SFCObject::GetLastError();
+  fs::path target = DataDir() / "Restore" / "erin";
+  std::ifstream restored(target / "a.txt");
+  std::string text;
+  restored >> text;
+  EXPECT_EQ(text, "A1");
+  EXPECT_FALSE(fs::exists(target / "b.doc"));
+  ASSERT_GE(g_codeCount, 2);
+  EXPECT_EQ(g_codes[g_codeCount - 1], -1);
+
+  WriteFile(DataDir() / "Users" / "erin" / "docs" / "a.txt", "A2");
+  g_prompts = 0;
+  ASSERT_EQ(erin->Restore(request, nullptr, KeepExisting), 1) << SFCObject::GetLastError();
+  EXPECT_EQ(g_prompts, 1);
+  std::ifstream kept(target / "a.txt");
+  kept >> text;
+  EXPECT_EQ(text, "A1") << "the prompt answered keep";
+
+  request.destination = "..\\outside";
+  g_codeCount = 0;
+  EXPECT_EQ(erin->Restore(request, RecordCode, nullptr), 0);
+  EXPECT_FALSE(SFCObject::GetLastError().empty());
+  ASSERT_EQ(g_codeCount, 1) << "a refused request still ends the window";
+  EXPECT_EQ(g_codes[0], -1);
+}
+
 TEST_F(ObjectModelTest, BackupLogsListReadAndDelete) {
   SFCServer* server = Connect(server_, "127.0.0.1");
   ASSERT_NE(server, nullptr);
