@@ -10,7 +10,8 @@
 
 enum class OstrelControlKind {
   kStatic, kEdit, kNumber, kCheck, kRadio, kCombo, kDropList, kListView, kTree, kTime,
-  kProgress, kButton, kMessageList, kLink
+  kProgress, kButton, kMessageList, kLink,
+  kPassword  // an edit whose text the front end does not show
 };
 
 // "edit" gives kEdit, ... ; false for an unknown name.

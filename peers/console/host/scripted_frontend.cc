@@ -3,6 +3,7 @@
 #include "peers/console/host/console.h"
 #include "peers/console/host/dialog.h"
 #include "peers/console/host/message_box.h"
+#include "peers/console/host/progress.h"
 #include "peers/console/host/property_sheet.h"
 
 const char* OstrelWindowKindName(OstrelWindow::Kind kind) {
@@ -24,6 +25,8 @@ std::string TitleOf(OstrelWindow& window) {
     case OstrelWindow::Kind::kSheet: return static_cast<COstrelPropertySheet&>(window).Caption();
     case OstrelWindow::Kind::kMessageBox:
       return static_cast<OstrelMessageBoxWindow&>(window).Text();
+    case OstrelWindow::Kind::kProgress:
+      return static_cast<COstrelProgressWindow&>(window).Title();
     default: return "";
   }
 }

@@ -107,8 +107,8 @@ export class Windows {
     const disabled = !c.enabled;
     switch (c.type) {
       case 'static': return el('span', { class: 'static', text: c.text || c.label });
-      case 'edit': case 'time':
-        return el('input', { type: c.type === 'time' ? 'time' : 'text', value: c.text, disabled, 'aria-label': c.label, oninput: (e) => set(e.target.value) });
+      case 'edit': case 'time': case 'password':
+        return el('input', { type: c.type === 'edit' ? 'text' : c.type, value: c.text, disabled, 'aria-label': c.label, oninput: (e) => set(e.target.value) });
       case 'number':
         return el('input', { type: 'number', value: c.text, min: c.min, max: c.max, disabled, 'aria-label': c.label, oninput: (e) => set(e.target.value) });
       case 'check':
@@ -178,7 +178,7 @@ export class Windows {
         else if (input.value !== c.text && !typing) {
           const caret = input === document.activeElement ? input.selectionStart : null;
           input.value = c.text;
-          if (caret !== null && input.type === 'text') input.setSelectionRange(caret, caret);
+          if (caret !== null && (input.type === 'text' || input.type === 'password')) input.setSelectionRange(caret, caret);
         }
       }
     }
