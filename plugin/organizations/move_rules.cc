@@ -41,4 +41,15 @@ int AssignConfiguration(SFCOrgNode* node, const std::string& configuration) {
   return 1;
 }
 
+int DeleteContents(SFCOrganization* organization) {
+  std::vector<SFCOrgNode*> children;
+  organization->GetNodes(children);
+  for (SFCOrgNode* child : children) {
+    auto* sub = dynamic_cast<SFCOrganization*>(child);
+    if (sub != nullptr && !DeleteContents(sub)) return 0;
+    if (!child->Delete()) return 0;
+  }
+  return 1;
+}
+
 }  // namespace qorvplugin

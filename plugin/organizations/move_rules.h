@@ -6,6 +6,7 @@
 #include <vector>
 
 class SFCOrgNode;
+class SFCOrganization;
 
 namespace qorvplugin {
 
@@ -21,5 +22,9 @@ bool IsMoveRefused(const std::string& dropped, const std::string& target,
 // users and, depth first, to those of its organizations. Stops at the first refusal:
 // 0 with the object model's text; 1 when every user took it.
 int AssignConfiguration(SFCOrgNode* node, const std::string& configuration);
+
+// Deletes everything below `organization` on the server, depth first (the server
+// deletes only empty organizations). Stops at the first refusal: 0 with the text.
+int DeleteContents(SFCOrganization* organization);
 
 }  // namespace qorvplugin

@@ -26,6 +26,9 @@ std::string OrgText(int id) {
       {kTextDeploymentDone, "Deployed"},
       {kTextDeploymentPending, "Pending"},
       {kTextDeploymentOther, "State %lu"},
+      {kTextAutoInstall, "Client Auto-Install"},
+      {kTextAutoUpdate, "Client Auto-Update"},
+      {kTextToolsComment, "Tools that install and update the backup client on your users' computers."},
       {kTextNo, "No"},
       {kTextYes, "Yes"},
   };

@@ -28,6 +28,10 @@ enum OrgTextId : int {
   kTextDeploymentDone,
   kTextDeploymentPending,
   kTextDeploymentOther,
+  // The tools node: its children's captions and its page.
+  kTextAutoInstall = 22540,
+  kTextAutoUpdate,
+  kTextToolsComment,
   // On/off texts of the framework.
   kTextNo = 11016,
   kTextYes = 11017,

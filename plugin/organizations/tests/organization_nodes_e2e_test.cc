@@ -1,0 +1,245 @@
+// The organization and user nodes in the host with the plug-in loaded, on the scripted
+// front end, against a QorvServer with the sample data: children and columns, new and
+// renamed nodes, delete, moves, configurations and the server's events.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "peers/console/dialogs/users/user_dialog_ids.h"
+#include "peers/console/envs/ui_dispatcher.h"
+#include "peers/console/host/host_services.h"
+#include "peers/console/host/message_box.h"
+#include "peers/console/host/ui_queue.h"
+#include "peers/console/objectmodel/sfc_org_node.h"
+#include "plugin/framework/folder_node.h"
+#include "plugin/organizations/org_commands.h"
+#include "plugin/organizations/organization_node.h"
+#include "plugin/organizations/user_node.h"
+#include "plugin/testsupport/sample_server.h"
+#include "transport/nqrpc.h"
+
+namespace {
+
+using namespace qorvplugin;
+using Script = OstrelScriptedFrontend;
+
+// Server events reach the nodes as the server node relays them: through the host's
+// queue, then NotifySubscribers.
+class HostQueue : public IUiDispatcher {
+ public:
+  bool Post(std::function<void()> task) override {
+    OstrelUiPoster* poster = OstrelGetUiPoster();
+    return poster && poster->Post(std::move(task));
+  }
+};
+
+class Relay : public ISubscriber {
+ public:
+  explicit Relay(CServerEnv* env) : env_(env) {}
+  void OnEvent(int event) override { env_->NotifySubscribers(event); }
+  int OnEventText(int event, const std::string& text) override {
+    if (text.empty()) env_->NotifySubscribers(event);
+    else env_->NotifySubscribers(event, text);
+    return 1;
+  }
+
+ private:
+  CServerEnv* env_;
+};
+
+class OrganizationNodes : public plugin_test::PluginServerFixture {
+ protected:
+  void SetUp() override {
+    static HostQueue queue;
+    if (!GetUiDispatcher()) SetUiDispatcher(&queue);
+    // The previous test's connection leaves the transport when its notifier thread has
+    // ended, a moment after the connection object went: a new connection to the same
+    // host text before that finds the old one closing.
+    for (int i = 0; i < 500 && nqrGetNrOfMadeConnections() > 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    PluginServerFixture::SetUp();
+    if (HasFatalFailure()) return;
+    // A server node of the test's own, with "My Organization" below it.
+    auto server = std::make_unique<CPluginFolderNode>();
+    server->SetName("SRV");
+    CPluginFolderNode* serverNode = server.get();
+    host.Console().SetRoot(std::move(server));
+    context->SetServerNode(serverNode);
+    auto top = std::make_unique<CSOrganizationTI>();
+    top->SetName("My Organization");
+    top->SetOwner(context.get());
+    serverNode->AddChild(std::move(top));
+    relay_ = std::make_unique<Relay>(env.get());
+    relayKey_ = env->SubscribeServer(relay_.get());
+  }
+  void TearDown() override {
+    if (env) env->UnSubscribeServer(relayKey_);
+    PluginServerFixture::TearDown();
+  }
+
+  COstrelTreeListItem* Node(const std::string& path) {
+    COstrelTreeListItem* node = host.Node(path);
+    EXPECT_NE(node, nullptr) << path;
+    return node;
+  }
+  std::vector<std::string> Names(const std::string& path) { return host.ListColumn(path, 1); }
+  COstrelTLItemList Items(std::initializer_list<const char*> paths) {
+    COstrelTLItemList items;
+    for (const char* path : paths) items.push_back(Node(path));
+    return items;
+  }
+  // What a second connection reads of the node `name`.
+  SFCOrgNode* Seen(const std::string& name) {
+    if (second_ == nullptr) second_ = Connect(server_, "localhost");
+    EXPECT_EQ(second_->GetMyOrganization()->Refresh(), 1);
+    return second_->GetMyOrganization()->FindNode(name);
+  }
+  // Runs the UI queue until `done` or five seconds.
+  template <class Done>
+  bool WaitFor(Done done) {
+    for (int i = 0; i < 500 && !done(); ++i) {
+      host.Settle();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+  }
+
+  std::unique_ptr<Relay> relay_;
+  std::string relayKey_;
+  SFCServer* second_ = nullptr;
+};
+
+TEST_F(OrganizationNodes, ChildrenAreSortedWithElevenUserColumnsAndIcons) {
+  EXPECT_EQ(Names("My Organization"),
+            (std::vector<std::string>{"carol", "Engineering", "Sales"}));
+  EXPECT_EQ(Names("My Organization/Sales"), std::vector<std::string>{"alice"});
+  std::vector<std::string> captions;
+  std::vector<int> widths, formats, ids;
+  EXPECT_EQ(Node("My Organization")->ListColumns(captions, widths, formats, ids), 11);
+  EXPECT_EQ(captions[6], "Last Login");
+  EXPECT_EQ(host.ListColumn("My Organization", 6).front(), "Default") << "carol's configuration";
+  EXPECT_EQ(host.ListColumn("My Organization", 2).front(), "No");
+  auto* carol = dynamic_cast<CSUserTI*>(Node("My Organization/carol"));
+  ASSERT_NE(carol, nullptr);
+  EXPECT_EQ(carol->GetIcon(), 22) << "Unit_user.ico";
+  ASSERT_EQ(carol->GetUser()->SetActive(0), 1);
+  EXPECT_EQ(carol->GetIcon(), 22) << "the row is read once";
+  carol->Reread();
+  EXPECT_EQ(carol->GetIcon(), 23) << "Lockup.ico";
+  EXPECT_EQ(Node("My Organization/Sales")->GetIcon(), 1) << "genericfolder.ico";
+  EXPECT_EQ(Node("My Organization")->CanEdit(), 0);
+  EXPECT_EQ(Node("My Organization")->CanDrag(), 0);
+}
+
+TEST_F(OrganizationNodes, NewOrganizationAndUserComeInSorted) {
+  host.Frontend().Expect(Script::Dialog({{qorvdlgs::kOrgName, "Accounts"}}, IDOK));
+  EXPECT_EQ(host.Run("My Organization", kCmdNew), 1);
+  host.Frontend().Expect(Script::Dialog(
+      {{qorvdlgs::kUserName, "dave"}, {qorvdlgs::kUserPassword, "pw"}, {qorvdlgs::kUserConfirm, "pw"}},
+      IDOK));
+  EXPECT_EQ(host.Run("My Organization/Sales", kCmdNewUser), 1);
+  EXPECT_EQ(Names("My Organization"),
+            (std::vector<std::string>{"Accounts", "carol", "Engineering", "Sales"}));
+  EXPECT_EQ(Names("My Organization/Sales"), (std::vector<std::string>{"alice", "dave"}));
+  ASSERT_NE(Seen("dave"), nullptr);
+  EXPECT_EQ(Seen("dave")->GetParent()->GetName(), "Sales");
+}
+
+TEST_F(OrganizationNodes, RenameInPlaceAndARejectedRenameKeepsTheCaption) {
+  EXPECT_TRUE(host.Console().Rename(Node("My Organization/Sales"), "East"));
+  EXPECT_EQ(Names("My Organization"), (std::vector<std::string>{"carol", "East", "Engineering"}))
+      << "the list is read again in order";
+  ASSERT_NE(Seen("East"), nullptr);
+
+  host.Frontend().Expect(Script::AnswerMessageBox(IDOK));
+  EXPECT_FALSE(host.Console().Rename(Node("My Organization/East"), "Engineering"));
+  EXPECT_NE(host.Frontend().LastMessage().find("Engineering"), std::string::npos)
+      << host.Frontend().LastMessage();
+  EXPECT_NE(host.Node("My Organization/East"), nullptr);
+
+  EXPECT_TRUE(host.Console().Rename(Node("My Organization/East/alice"), "alicia"));
+  EXPECT_NE(Seen("alicia"), nullptr);
+}
+
+TEST_F(OrganizationNodes, DeletingANonEmptyOrganizationAsksFirst) {
+  host.Frontend().Expect(Script::AnswerMessageBox(IDCANCEL));
+  EXPECT_EQ(host.Run("My Organization/Sales", kCmdDelete), 1);
+  EXPECT_NE(Seen("Sales"), nullptr) << "cancelled";
+  host.Frontend().Expect(Script::AnswerMessageBox(IDOK));
+  EXPECT_EQ(host.Run("My Organization/Sales", kCmdDelete), 1);
+  host.Settle();
+  EXPECT_EQ(Seen("Sales"), nullptr);
+  EXPECT_EQ(Seen("alice"), nullptr);
+  EXPECT_EQ(Names("My Organization"), (std::vector<std::string>{"carol", "Engineering"}));
+
+  // Several selected: each goes; an empty organization goes without a question.
+  host.Frontend().Expect(Script::Dialog({{qorvdlgs::kOrgName, "Empty"}}, IDOK));
+  ASSERT_EQ(host.Run("My Organization", kCmdNew), 1);
+  EXPECT_EQ(host.Run("My Organization/Empty", kCmdDelete, {"My Organization/carol"}), 1);
+  host.Settle();
+  EXPECT_EQ(Names("My Organization"), std::vector<std::string>{"Engineering"});
+  EXPECT_EQ(host.Frontend().Unanswered(), 0);
+}
+
+TEST_F(OrganizationNodes, DropMovesAUserAndRefusesADescendantOrATakenName) {
+  COstrelTLItemList alice = Items({"My Organization/Sales/alice"});
+  EXPECT_TRUE(host.Console().DropOn(Node("My Organization/Engineering"), alice, 2));
+  EXPECT_EQ(Names("My Organization/Engineering"), (std::vector<std::string>{"alice", "bob"}));
+  EXPECT_EQ(Names("My Organization/Sales"), std::vector<std::string>{});
+  EXPECT_EQ(Seen("alice")->GetParent()->GetName(), "Engineering");
+
+  // Sales into a child of its own: refused.
+  host.Frontend().Expect(Script::Dialog({{qorvdlgs::kOrgName, "Team"}}, IDOK));
+  ASSERT_EQ(host.Run("My Organization/Sales", kCmdNew), 1);
+  COstrelTLItemList sales = Items({"My Organization/Sales"});
+  EXPECT_FALSE(host.Console().DropOn(Node("My Organization/Sales/Team"), sales, 2));
+  // A user where a node of that name is: refused.
+  host.Frontend().Expect(Script::Dialog({{qorvdlgs::kOrgName, "bob"}}, IDOK));
+  ASSERT_EQ(host.Run("My Organization/Sales", kCmdNew), 1);
+  COstrelTLItemList bob = Items({"My Organization/Engineering/bob"});
+  EXPECT_FALSE(host.Console().DropOn(Node("My Organization/Sales"), bob, 2));
+  EXPECT_EQ(Seen("Team")->GetParent()->GetName(), "Sales");
+
+  // Cut and paste moves as a drop does.
+  COstrelTLItemList carol = Items({"My Organization/carol"});
+  ASSERT_TRUE(host.Console().PutOnClipboard(carol, kOstrelClipCut));
+  EXPECT_EQ(host.Run("My Organization/Sales/Team", kCmdPaste), 1);
+  EXPECT_EQ(Seen("carol")->GetParent()->GetName(), "Team");
+}
+
+TEST_F(OrganizationNodes, AnOrganizationAndAUserOfOneNameShowOnce) {
+  host.Frontend().Expect(Script::Dialog({{qorvdlgs::kOrgName, "CAROL"}}, IDOK));
+  ASSERT_EQ(host.Run("My Organization", kCmdNew), 1);
+  ASSERT_NE(Seen("CAROL"), nullptr);
+  std::vector<std::string> names = Names("My Organization");
+  EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                          [](const std::string& n) { return strcasecmp(n.c_str(), "carol") == 0; }),
+            1);
+}
+
+TEST_F(OrganizationNodes, ChangesOfAnotherConnectionAppearWithoutAReload) {
+  ASSERT_EQ(Names("My Organization/Sales"), std::vector<std::string>{"alice"});
+  SFCServer* other = Connect(server_, "localhost");
+  ASSERT_NE(other, nullptr);
+  SFCOrganization* sales = dynamic_cast<SFCOrganization*>(other->GetMyOrganization()->FindNode("Sales"));
+  ASSERT_NE(sales, nullptr);
+  auto* erin = new SFCUser(other->GetConid(), "erin", 1);
+  ASSERT_EQ(sales->Add(erin), 1) << SFCObject::GetLastError();
+  EXPECT_TRUE(WaitFor([&] { return Names("My Organization/Sales").size() == 2; }));
+  EXPECT_EQ(Names("My Organization/Sales"), (std::vector<std::string>{"alice", "erin"}));
+
+  ASSERT_EQ(erin->SetName("erika", 0), 1);
+  EXPECT_TRUE(WaitFor([&] { return Names("My Organization/Sales").back() == "erika"; }));
+
+  ASSERT_EQ(erin->Delete(), 1);
+  EXPECT_TRUE(WaitFor([&] { return Names("My Organization/Sales").size() == 1; }));
+  auto* alice = dynamic_cast<SFCUser*>(sales->FindNode("alice"));
+  ASSERT_NE(alice, nullptr);
+  ASSERT_EQ(alice->SetConfig("Laptops"), 1);
+  EXPECT_TRUE(WaitFor([&] { return host.ListColumn("My Organization/Sales", 6).back() == "Laptops"; }))
+      << "a user changed elsewhere is read again (auto-update)";
+}
+
+}  // namespace
