@@ -11,6 +11,14 @@ constexpr unsigned long kNewUserFlags = 0x400;
 // Backups listed at most for one user.
 constexpr int kMaxBackups = 10000;
 
+// A DOS date and time in the user's locale; "" for 0 (never).
+std::string DateText(unsigned long dosTime) {
+  if (dosTime == 0) return "";
+  char text[1024] = {};
+  nqsDateTimeToString(dosTime, text, 0);
+  return text;
+}
+
 }  // namespace
 
 SFCUser::SFCUser(int conid, std::string name, int) : SFCOrgNode(conid, std::move(name), kUser) {}
@@ -120,10 +128,7 @@ unsigned long SFCUser::GetDeploymentStat() { return EnsureLoaded(), V().deployme
 
 std::string SFCUser::GetLastBackupDate() {
   EnsureLoaded();
-  if (V().lastBackup == 0) return "";
-  char text[1024] = {};
-  nqsDateTimeToString(V().lastBackup, text, 0);
-  return text;
+  return DateText(V().lastBackup);
 }
 
 // The server function has no export of the server stub: the object model calls it
@@ -150,10 +155,7 @@ int SFCUser::EnsureLoginState() {
 
 std::string SFCUser::GetLastLoginDate() {
   EnsureLoginState();
-  if (V().lastLogin == 0) return "";
-  char text[1024] = {};
-  nqsDateTimeToString(V().lastLogin, text, 0);
-  return text;
+  return DateText(V().lastLogin);
 }
 
 int SFCUser::GetMoved() { return EnsureLoginState(), V().moved; }
