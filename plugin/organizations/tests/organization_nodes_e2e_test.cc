@@ -96,10 +96,11 @@ class OrganizationNodes : public plugin_test::PluginServerFixture {
     EXPECT_EQ(second_->GetMyOrganization()->Refresh(), 1);
     return second_->GetMyOrganization()->FindNode(name);
   }
-  // Runs the UI queue until `done` or five seconds.
+  // Runs the UI queue until `done` or thirty seconds: an event waits behind the remote
+  // calls of the UI thread on the same connection, which a loaded machine slows.
   template <class Done>
   bool WaitFor(Done done) {
-    for (int i = 0; i < 500 && !done(); ++i) {
+    for (int i = 0; i < 3000 && !done(); ++i) {
       host.Settle();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
