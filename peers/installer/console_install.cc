@@ -59,16 +59,35 @@ bool WriteScript(const std::string& windowsPath, const std::string& body, bool r
   return chmod(path.c_str(), 0755) == 0;
 }
 
-std::string HostScript() {
-  std::string log = platform::Prefix() + "/console/launches.log";
-  return "# Stand-in console host: records how it was started.\n"
-         "log=" +
-         ShellQuoted(log) +
-         "\n"
-         "mkdir -p \"$(dirname \"$log\")\"\n"
-         "{ printf 'start\\ncwd=%s\\n' \"$(pwd)\"\n"
-         "  for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; done\n"
-         "  printf 'end\\n'; } >> \"$log\"\n";
+namespace fs = std::filesystem;
+
+// The console host as built or installed beside this installer: the program and its
+// web front end in the installer's own folder, its library there or in ../lib. The
+// installer is found through its resolved path, so a link to it works as well.
+struct HostFiles {
+  fs::path program, library, web;
+};
+
+bool FindHostFiles(HostFiles& files) {
+  fs::path own = fs::path(platform::ModuleFileName(reinterpret_cast<const void*>(&FindHostFiles)))
+                     .parent_path();
+  files.program = own / "Ostrel21";
+  files.web = own / "ostrel_web";
+  files.library = own / "libOstrel21.so";
+  if (!fs::exists(files.library)) files.library = own.parent_path() / "lib" / "libOstrel21.so";
+  return fs::exists(files.program) && fs::exists(files.library) && fs::is_directory(files.web);
+}
+
+// Copies the host into `folder`: the program finds its library and web files beside
+// itself. Existing files are kept unless `replace`.
+bool CopyHost(const HostFiles& files, const std::string& folder, bool replace) {
+  fs::path target = platform::LocalPath(folder);
+  auto options = replace ? fs::copy_options::overwrite_existing : fs::copy_options::skip_existing;
+  std::error_code error;
+  fs::copy_file(files.program, target / "Ostrel21", options, error);
+  if (!error) fs::copy_file(files.library, target / "libOstrel21.so", options, error);
+  if (!error) fs::copy(files.web, target / "ostrel_web", options | fs::copy_options::recursive, error);
+  return !error;
 }
 
 std::string UninstallScript(const std::string& consoleFolder, const std::string& sharedFolder) {
@@ -131,7 +150,9 @@ int InstallConsole(const Response& response) {
   const std::string folder = shared + "\\Ostrel";
   const std::string host = folder + "\\Ostrel21";
   const std::string uninstaller = folder + "\\Uninstall";
-  if (!platform::CreateFolders(folder) || !WriteScript(host, HostScript(), replace) ||
+  HostFiles files;
+  if (!FindHostFiles(files)) return kNoConsoleFiles;
+  if (!platform::CreateFolders(folder) || !CopyHost(files, folder, replace) ||
       !WriteScript(uninstaller, UninstallScript(folder, shared), replace)) {
     return kWriteFailed;
   }
@@ -160,7 +181,6 @@ int CopyImage(const Response& response, const std::string& imageScript) {
   if (!platform::CreateFolders(destination)) return kWriteFailed;
   std::string self = platform::ModuleFileName(reinterpret_cast<const void*>(&CopyImage));
   std::error_code error;
-  namespace fs = std::filesystem;
   auto options = fs::copy_options::overwrite_existing;
   std::string target = platform::LocalPath(destination);
   fs::copy_file(self, target + "/Ostrelsetup.exe", options, error);

@@ -14,6 +14,7 @@ constexpr int kBadCommandLine = 2;
 constexpr int kBadResponseFile = 3;
 constexpr int kNoImageScript = 4;
 constexpr int kWriteFailed = 5;
+constexpr int kNoConsoleFiles = 6;  // the host is not beside the installer
 
 // The value lines of each "[section]" of a response file (section names lower case).
 using Response = std::map<std::string, std::vector<std::string>>;
@@ -22,7 +23,8 @@ bool ReadResponse(const std::string& path, Response& out);
 // The folder in a "[destination_path]" line: `1,"C:\QN_APPSW"` gives C:\QN_APPSW.
 std::string DestinationOf(const Response& response);
 
-// Installs the console into "<destination>\Ostrel": the host program, an uninstaller
+// Installs the console into "<destination>\Ostrel": the host program (Ostrel21, its
+// library and web front end, copied from beside this installer), an uninstaller
 // that removes the folders, the install log and the console's registry keys.
 int InstallConsole(const Response& response);
 
