@@ -1,9 +1,11 @@
 #include "peers/console/host/web/web_console.h"
 
+#include <cctype>
 #include <stdexcept>
 
 #include "peers/console/host/host_services.h"
 #include "peers/console/host/output_view.h"
+#include "peers/console/host/report_html.h"
 #include "peers/console/host/web/window_json.h"
 #include "platform/file_util.h"
 #include "platform/paths.h"
@@ -13,6 +15,28 @@ using nlohmann::json;
 namespace {
 
 OstrelWebServer::Response NotFound() { return {404, "text/plain", "Not found\n"}; }
+
+// A file the shell "opened": a report's XML is shown as the HTML its stylesheet makes
+// (or a page that says why it cannot be), anything else as it is. Either way with the
+// pane's restrictions.
+OstrelWebServer::Response Document(const std::string& file) {
+  OstrelWebServer::Response response;
+  response.pane = true;
+  std::string extension = file.size() > 4 ? file.substr(file.size() - 4) : "";
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension == ".xml") {
+    std::string error;
+    response.contentType = "text/html; charset=utf-8";
+    if (!OstrelRenderReport(file, response.body, error)) {
+      response.status = 500;
+      response.body = OstrelReportErrorPage(platform::BaseName(file), error);
+    }
+    return response;
+  }
+  if (!platform::ReadWholeFile(file, response.body)) return NotFound();
+  response.contentType = OstrelMimeType(file);
+  return response;
+}
 
 // The pane's script: window.external for the page's links, and the page's
 // "Name=Value" lines placed into the elements of those ids.
@@ -211,11 +235,8 @@ OstrelWebServer::Response OstrelWebConsole::Serve(const std::string& path) {
   if (path.rfind("/pane/", 0) == 0) return ServePane(path.substr(6));
   if (path.rfind("/open/", 0) == 0) {
     auto it = documents_.find(std::strtoul(path.c_str() + 6, nullptr, 10));
-    OstrelWebServer::Response response;
-    if (it == documents_.end() || !platform::ReadWholeFile(it->second, response.body)) return NotFound();
-    response.contentType = OstrelMimeType(it->second);
-    response.pane = true;  // a document is shown with the pane's restrictions
-    return response;
+    if (it == documents_.end()) return NotFound();
+    return Document(it->second);
   }
   if (path.rfind("/icons/", 0) == 0) {
     // "/icons/<size>/<index>": the picture the plug-in put at that index.

@@ -11,6 +11,7 @@
 #include "peers/console/host/progress.h"
 #include "peers/console/host/property_sheet.h"
 #include "peers/console/host/resources.h"
+#include "peers/console/host/tests/test_plugin/settings.h"
 #include "peers/console/host/tests/test_plugin/test_plugin.h"
 #include "peers/console/host/tests/test_plugin/windows.h"
 
@@ -67,7 +68,7 @@ int CTestFolderTI::InitMenuInfo(int command, int& enable, int& check, int) {
   check = 0;
   switch (command) {
     case kCmdNew: case kCmdProperties: case kCmdWizard: case kCmdProgress: case kCmdAsk:
-    case kCmdExport: case kCmdOutput: case kCmdRefresh:
+    case kCmdExport: case kCmdOutput: case kCmdReport: case kCmdBrokenReport: case kCmdRefresh:
       enable = 1;
       break;
     case kCmdPaste:
@@ -88,6 +89,9 @@ int CTestFolderTI::Command(COstrelTLItemList& selection, int command, int extra,
     case kCmdAsk: Ask(); return 1;
     case kCmdExport: Export(); return 1;
     case kCmdPaste: Paste(); return 1;
+    // Reports as the server writes them, opened with the shell as the server node does.
+    case kCmdReport: return OstrelShellOpen(TestSettings().folder + "/reports/activity.xml");
+    case kCmdBrokenReport: return OstrelShellOpen(TestSettings().folder + "/reports/unstyled.xml");
     case kCmdOutput:
       output.columns = {{"File", 200}, {"Size", 80}};
       output.rows = {{"a.txt", "10"}, {"b.txt", "20"}};

@@ -15,7 +15,7 @@
 enum : int {
   kCmdDelete = 35009, kCmdProperties = 35010, kCmdNew = 35024, kCmdPaste = 35025,
   kCmdWizard = 35030, kCmdProgress = 35031, kCmdAsk = 35032, kCmdExport = 35033,
-  kCmdOutput = 35034, kCmdRefresh = 40007,
+  kCmdOutput = 35034, kCmdReport = 35035, kCmdBrokenReport = 35036, kCmdRefresh = 40007,
 };
 // Dialog templates and controls.
 enum : int {
