@@ -284,6 +284,11 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 void OstrelWebServer::Impl::Accept() {
   acceptor.async_accept([this](beast::error_code error, tcp::socket socket) {
     if (error) return;  // closed by Stop
+    // A command's answer and the redraw it causes go out as two small writes: with
+    // Nagle's algorithm the second waits for the browser's delayed acknowledgement
+    // of the first (some 40 ms) on every click.
+    beast::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
     std::make_shared<HttpSession>(std::move(socket), *this)->Read();
     Accept();
   });
