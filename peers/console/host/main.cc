@@ -8,6 +8,9 @@
 // and exits: 0 when the file was taken, 4 when it was unreadable or refused.
 // Otherwise the exit codes are 0 after a normal end (SIGINT, SIGTERM), 1 when the
 // plug-in cannot be loaded, 2 when the server cannot listen, 3 for a bad argument.
+//
+// The web front end is taken from ostrel_web beside the program, else from
+// ../share/qorv/ostrel_web (an installed tree).
 #include <signal.h>
 
 #include <cstdio>
@@ -66,6 +69,14 @@ bool HasDesktop() {
   return false;
 }
 
+// The front end's files: beside the program in a build tree or an installed console
+// folder, under share/qorv in an installed tree (bin/ beside share/).
+std::string WebRoot(const std::string& ownFolder) {
+  std::string beside = ownFolder + "/ostrel_web";
+  if (platform::PathExists(beside)) return beside;
+  return platform::DirName(ownFolder) + "/share/qorv/ostrel_web";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,7 +89,7 @@ int main(int argc, char** argv) {
     return taken ? 0 : 4;
   }
   std::string ownFolder = platform::DirName(platform::ModuleFileName(reinterpret_cast<const void*>(&HasDesktop)));
-  if (options.server.webRoot.empty()) options.server.webRoot = ownFolder + "/ostrel_web";
+  if (options.server.webRoot.empty()) options.server.webRoot = WebRoot(ownFolder);
 
   // SIGINT and SIGTERM end the UI loop; every thread started below inherits the mask.
   sigset_t stopSignals;
