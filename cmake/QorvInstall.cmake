@@ -3,7 +3,9 @@
 #   bin/                      QorvServer, QorvServerCLI, QorvGUIS
 #   lib/                      the shared libraries (programs find them through
 #                             $ORIGIN/../lib, so any prefix works without ldconfig)
-#   share/qorv/               message-text catalogues (QorvRes.*) and other data
+#   share/qorv/               message-text catalogues (QorvRes.*), the console's web
+#                             front end (ostrel_web/) and the plug-in's data (plugin/)
+#   lib/Reports/              the reports' stylesheets, beside the server stub
 #   include/qorv/             headers of the stub and transport libraries
 #   lib/pkgconfig/            nqrpc.pc, nqserver.pc, nqclient.pc, nqtrace.pc
 #   share/man/man1, man8      manual pages
@@ -14,9 +16,13 @@ include(GNUInstallDirs)
 
 set(QORV_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/qorv)
 
+# Everything the install rules take; scripts/build_packages.sh builds this target.
+add_custom_target(qorv_installed)
+
 function(qorv_install_targets component)
   foreach(target ${ARGN})
     if(TARGET ${target})
+      add_dependencies(qorv_installed ${target})
       install(TARGETS ${target}
               RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${component}
               LIBRARY DESTINATION lib COMPONENT ${component} NAMELINK_SKIP)
@@ -28,9 +34,34 @@ endfunction()
 qorv_install_targets(tools nqtrace nqrpc nqserver nqclient Ostrelsetup QorvServerCLI QorvGUIS)
 qorv_install_targets(server QorvServer)
 if(TARGET qorv_resources)
+  add_dependencies(qorv_installed qorv_resources)
   file(GLOB qorv_installed_catalogues ${CMAKE_SOURCE_DIR}/resources/QorvRes.*)
   install(FILES ${qorv_installed_catalogues} DESTINATION ${QORV_INSTALL_DATADIR}
           COMPONENT tools)
+endif()
+
+# The console: the host program and library with its web front end, the object
+# model (with the reports' stylesheets in lib/Reports, where the server stub points a
+# fetched report), the environments, and the dialogs, plug-in and discovery program
+# once they are built. Each is installed when its target exists.
+qorv_install_targets(console Ostrel21 ostrel21 harrowserver qorvenvs qorvdlgs qorvPluginS
+                     QorvServerDiscovery)
+if(TARGET Ostrel21)
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/peers/console/web/
+          DESTINATION ${QORV_INSTALL_DATADIR}/ostrel_web COMPONENT console)
+endif()
+if(TARGET harrowserver)
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/peers/console/objectmodel/reports/
+          DESTINATION lib/Reports COMPONENT console FILES_MATCHING PATTERN "*.xsl")
+endif()
+# The plug-in's page templates, graphics and language resource files.
+if(TARGET qorvPluginS)
+  foreach(folder html resources)
+    if(EXISTS ${CMAKE_SOURCE_DIR}/plugin/${folder})
+      install(DIRECTORY ${CMAKE_SOURCE_DIR}/plugin/${folder}/
+              DESTINATION ${QORV_INSTALL_DATADIR}/plugin/${folder} COMPONENT console)
+    endif()
+  endforeach()
 endif()
 
 # Development files: headers keep their folder, so "transport/nqrpc.h" resolves

@@ -7,7 +7,7 @@ packages=(cmake ninja-build g++ clang libclang-rt-14-dev lld libgtest-dev libgmo
           googletest libbenchmark-dev libsqlite3-dev sqlite3 zlib1g-dev iputils-ping
           procps util-linux libboost-dev nlohmann-json3-dev libxslt1-dev chromium
           libsodium-dev pkg-config dpkg-dev systemd libsystemd-dev
-          libavahi-client-dev librsvg2-bin icoutils netpbm libssl-dev openssl)
+          libavahi-client-dev librsvg2-bin icoutils netpbm libssl-dev openssl curl)
 
 missing=()
 for p in "${packages[@]}"; do

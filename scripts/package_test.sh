@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The package test, as root on a Debian machine: builds the Debian packages, installs
 # them with apt, checks what an administrator relies on (the tools on PATH, the
-# service's user, folder and unit, pkg-config), runs the main job against the
-# installed programs, then purges the packages and checks that nothing is left.
+# service's user, folder and unit, pkg-config, the console serving its page), runs the
+# main job against the installed programs, then purges the packages and checks that
+# nothing is left.
 # Packages of this name already installed are replaced and then removed.
 #   scripts/package_test.sh
 set -euo pipefail
@@ -17,7 +18,7 @@ flock 9
 
 scripts/build_packages.sh
 debs=("$root"/build-pkg/packages/*.deb)
-packages=(qorv-tools qorv-dev qorv-server)
+packages=(qorv-tools qorv-dev qorv-server qorv-console)
 work=$(mktemp -d)
 cleanup() {
   DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 purge -y -q \
@@ -32,10 +33,10 @@ DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -q 
   --no-install-recommends "${debs[@]}" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "install failed"; }
 dpkg-query -L "${packages[@]}" | sort -u >"$work/files"
 
-for program in QorvServer QorvServerCLI QorvGUIS; do
+for program in QorvServer QorvServerCLI QorvGUIS Ostrel21; do
   [[ $(command -v "$program") == /usr/bin/$program ]] || fail "$program is not on PATH"
 done
-for page in QorvServer.8 QorvServerCLI.1 QorvGUIS.1; do
+for page in QorvServer.8 QorvServerCLI.1 QorvGUIS.1 Ostrel21.1; do
   grep -q "/man${page##*.}/$page" "$work/files" || fail "manual page $page not installed"
 done
 getent passwd qorv >/dev/null || fail "the service user qorv was not created"
@@ -76,6 +77,27 @@ echo "== a program built with pkg-config against the installed libraries =="
 c++ -std=c++20 -o "$work/consumer" tests/install/consumer.cc $(pkg-config --cflags --libs nqserver)
 text=$(QORV_PREFIX=$work/consumer-prefix LC_ALL=C "$work/consumer")
 [[ "$text" == *"actively refused"* ]] || fail "consumer printed: $text"
+
+echo "== the installed console on the host's test plug-in =="
+for f in /usr/lib/libOstrel21.so /usr/lib/libharrowserver.so /usr/lib/libqorvenvs.so \
+         /usr/lib/Reports/activity.xsl /usr/share/qorv/ostrel_web/index.html; do
+  grep -qx "$f" "$work/files" || fail "$f is not in the packages"
+done
+ninja -C build-pkg ostrel_test_plugin ostrel_register_test_plugin >/dev/null
+QORV_PREFIX=$work/console-prefix build-pkg/bin/ostrel_register_test_plugin >/dev/null
+QORV_PREFIX=$work/console-prefix Ostrel21 --no-browser "-plugin:Test Plugin" >"$work/console.out" 2>&1 &
+console_pid=$!
+url=""
+for _ in $(seq 1 100); do
+  url=$(sed -n 's/.* is at \(http:[^ ]*\)$/\1/p' "$work/console.out")
+  [[ -n "$url" ]] && break
+  sleep 0.1
+done
+[[ -n "$url" ]] || { kill "$console_pid" 2>/dev/null || true; cat "$work/console.out"; fail "Ostrel21 did not start"; }
+page=$(curl -sf -L -c "$work/cookies" -b "$work/cookies" "$url") || page=""
+kill -TERM "$console_pid"
+wait "$console_pid" || fail "Ostrel21 did not end cleanly on SIGTERM"
+[[ "$page" == *"<title>Console</title>"* ]] || fail "the installed console served: $page"
 
 echo "== the main job against the installed programs =="
 QORV_BIN_DIR=/usr/bin QORV_MAIN_JOB_DIR=$work/main-job scripts/main_job.sh >"$work/main-job.log" 2>&1 \

@@ -30,4 +30,37 @@ echo "pkg-config: $flags"
 text=$(QORV_PREFIX=$work/consumer-prefix LC_ALL=C "$work/consumer")
 echo "consumer: $text"
 [[ "$text" == *"actively refused"* ]] || { echo "message text not found in share/qorv"; exit 1; }
+# The console, when this build has it: its files, and the installed host, which
+# finds its library and web front end through the installed layout, serving its page
+# on the test plug-in of the build.
+if [[ -x "$build/bin/Ostrel21" && -x "$build/bin/ostrel_register_test_plugin" ]]; then
+  echo "== the installed console =="
+  for f in bin/Ostrel21 lib/libOstrel21.so lib/libharrowserver.so lib/libqorvenvs.so \
+           lib/Reports/activity.xsl share/qorv/ostrel_web/index.html share/man/man1/Ostrel21.1; do
+    [[ -e "$prefix/$f" ]] || { echo "not installed: $f"; exit 1; }
+  done
+  loaded=$(ldd "$prefix/bin/Ostrel21" | sed -n 's/.*libOstrel21\.so => \([^ ]*\).*/\1/p')
+  [[ -n "$loaded" && $(realpath "$loaded") == $(realpath "$prefix/lib/libOstrel21.so") ]] \
+    || { ldd "$prefix/bin/Ostrel21"; echo "Ostrel21 does not load its installed library"; exit 1; }
+  console_prefix=$work/console-prefix
+  mkdir -p "$console_prefix"
+  QORV_PREFIX=$console_prefix "$build/bin/ostrel_register_test_plugin" >/dev/null
+  QORV_PREFIX=$console_prefix "$prefix/bin/Ostrel21" --no-browser "-plugin:Test Plugin" \
+    >"$work/console.out" 2>&1 &
+  console_pid=$!
+  trap 'kill "$console_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+  url=""
+  for _ in $(seq 1 100); do
+    url=$(sed -n 's/.* is at \(http:[^ ]*\)$/\1/p' "$work/console.out")
+    [[ -n "$url" ]] && break
+    sleep 0.1
+  done
+  [[ -n "$url" ]] || { cat "$work/console.out"; echo "the installed console did not start"; exit 1; }
+  page=$(curl -sf -L -c "$work/cookies" -b "$work/cookies" "$url") || page=""
+  script=$(curl -sf -b "$work/cookies" "${url%%/\?*}/app/js/main.js") || script=""
+  kill -TERM "$console_pid"
+  wait "$console_pid" || { echo "the console did not end cleanly on SIGTERM"; exit 1; }
+  [[ "$page" == *"<title>Console</title>"* && -n "$script" ]] \
+    || { echo "the installed console did not serve its page: $page"; exit 1; }
+fi
 echo "install tree OK"
