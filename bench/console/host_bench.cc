@@ -4,7 +4,8 @@
 //   to JSON straight from a vector;
 // - a command from the page through the WebSocket and the UI thread to a node, with
 //   the node's redraw pushed back, beside a raw WebSocket echo of the same text on the
-//   same loopback.
+//   same loopback (and, to show where the time goes, the host's web server echoing
+//   through its UI thread).
 #include <benchmark/benchmark.h>
 
 #include <boost/asio/connect.hpp>
@@ -220,6 +221,35 @@ void BM_HostCommandRoundTrip(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_HostCommandRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Where the round trip's time goes: the host's own web server and UI thread, with a
+// message handler that sends the text straight back from the UI thread.
+void BM_HostEchoThroughUiThread(benchmark::State& state) {
+  OstrelUiLoop loop;
+  OstrelWebServer::Options options;
+  options.token = OstrelNewToken();
+  OstrelWebServer server(
+      options, [](const std::string&, OstrelWebServer::Respond respond) { respond({404, "text/plain", ""}); },
+      [&loop](const std::string& text, OstrelWebServer::Reply reply) {
+        loop.Post([text, reply = std::move(reply)] { reply(text); });
+      });
+  std::string error;
+  if (!server.Start(error)) std::abort();
+  std::thread ui([&loop] { loop.Run(); });
+  {
+    Client client(server.Port(), server.Token());
+    std::string request = json{{"rid", 7}, {"op", "command"}, {"nodes", {12345}},
+                               {"command", kRedrawCommand}}.dump();
+    for (auto _ : state) {
+      client.socket.write(net::buffer(request));
+      benchmark::DoNotOptimize(client.Read());
+    }
+  }
+  loop.Quit();
+  ui.join();
+  server.Stop();
+}
+BENCHMARK(BM_HostEchoThroughUiThread)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // A raw WebSocket server that sends every message back, on a thread of its own.
 struct EchoServer {
