@@ -4,8 +4,9 @@
 #   lib/                      the shared libraries (programs find them through
 #                             $ORIGIN/../lib, so any prefix works without ldconfig)
 #   share/qorv/               message-text catalogues (QorvRes.*), the console's web
-#                             front end (ostrel_web/) and the plug-in's data (plugin/)
+#                             front end (ostrel_web/)
 #   lib/Reports/              the reports' stylesheets, beside the server stub
+#   lib/qorvPluginS/          the plug-in's pages, pictures and resource file
 #   include/qorv/             headers of the stub and transport libraries
 #   lib/pkgconfig/            nqrpc.pc, nqserver.pc, nqclient.pc, nqtrace.pc
 #   share/man/man1, man8      manual pages
@@ -54,14 +55,11 @@ if(TARGET harrowserver)
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/peers/console/objectmodel/reports/
           DESTINATION lib/Reports COMPONENT console FILES_MATCHING PATTERN "*.xsl")
 endif()
-# The plug-in's page templates, graphics and language resource files.
+# The plug-in's page templates, graphics and language resource files, laid out as the
+# build lays them out (lib/qorvPluginS/), since the plug-in finds them from its library.
 if(TARGET qorvPluginS)
-  foreach(folder html resources)
-    if(EXISTS ${CMAKE_SOURCE_DIR}/plugin/${folder})
-      install(DIRECTORY ${CMAKE_SOURCE_DIR}/plugin/${folder}/
-              DESTINATION ${QORV_INSTALL_DATADIR}/plugin/${folder} COMPONENT console)
-    endif()
-  endforeach()
+  install(DIRECTORY ${CMAKE_BINARY_DIR}/lib/qorvPluginS/ DESTINATION lib/qorvPluginS
+          COMPONENT console PATTERN "*.so" EXCLUDE)
 endif()
 
 # Development files: headers keep their folder, so "transport/nqrpc.h" resolves
