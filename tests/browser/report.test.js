@@ -21,11 +21,15 @@ after(async () => {
   await host?.stop();
 });
 
-// Runs an Action menu command and returns the tab it opens, loaded.
-async function openedBy(command) {
-  const opened = browser.context.waitForEvent('page');
+async function menuCommand(command) {
   await page.locator('#menubar .menu-top', { hasText: 'Action' }).click();
   await page.locator('#menubar .menu .menu-item', { hasText: new RegExp(`^${command}$`) }).click();
+}
+
+// Runs an Action menu command (or `act`) and returns the tab it opens, loaded.
+async function openedBy(command, act = () => menuCommand(command)) {
+  const opened = browser.context.waitForEvent('page');
+  await act();
   const tab = await opened;
   await tab.waitForLoadState();
   return tab;
@@ -50,5 +54,15 @@ test('a report whose stylesheet is missing opens a page that says so', async () 
   assert.match(await tab.locator('body').textContent(), /stylesheet ".*missing\.xsl" cannot be found/);
   await tab.setViewportSize({ width: 900, height: 300 });
   await screenshot(tab, '13-report-error');
+  await tab.close();
+});
+
+test('a report whose tab the browser blocks is offered as a link in the status bar', async () => {
+  await page.evaluate(() => { window.open = () => null; }); // as a popup blocker answers
+  await menuCommand('Show report');
+  const link = page.locator('#status-text a', { hasText: 'Open activity.xml' });
+  await link.waitFor();
+  const tab = await openedBy('', () => link.click());
+  assert.equal(await tab.locator('h1').textContent(), 'Activity report');
   await tab.close();
 });

@@ -31,6 +31,22 @@ class App {
     document.getElementById('status-text').textContent = text;
   }
 
+  // A file the host opened (a report) in a new tab. A report that took a while to make
+  // arrives after the click's user activation has run out, and the browser may block
+  // the tab: then the status bar offers it as a link.
+  openDocument({ url, name }) {
+    const tab = window.open(url, '_blank');
+    if (tab) {
+      tab.opener = null;
+      return;
+    }
+    const link = document.createElement('a');
+    Object.assign(link, { href: url, target: '_blank', rel: 'noopener', textContent: `Open ${name}` });
+    const status = document.getElementById('status-text');
+    status.textContent = 'The browser kept a new tab from opening. ';
+    status.append(link);
+  }
+
   async start() {
     await this.connection.open();
     const hello = await this.request('hello');
@@ -206,7 +222,7 @@ class App {
         document.body.classList.toggle('busy', message.busy);
         document.getElementById('status-busy').hidden = !message.busy;
         break;
-      case 'document': window.open(message.url, '_blank', 'noopener'); break;
+      case 'document': this.openDocument(message); break;
       default: break;
     }
   }
