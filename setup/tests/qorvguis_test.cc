@@ -62,6 +62,18 @@ pid_t ProcessOf(const fs::path& program) {
   return 0;
 }
 
+// Ends the console the launcher started when the test ends, however it ends: on
+// SIGTERM the console saves its profile, so it is waited for before the prefix goes.
+struct ConsoleEnder {
+  pid_t pid;
+  ~ConsoleEnder() {
+    if (pid <= 0 || kill(pid, SIGTERM) != 0) return;
+    for (int i = 0; i < 500 && kill(pid, 0) == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+};
+
 class QorvGuisTest : public SetupWorld {
  protected:
   void SetUp() override {
@@ -123,6 +135,7 @@ TEST_F(QorvGuisTest, StartsInstalledConsoleOnRegisteredPlugin) {
   EXPECT_EQ(RunLauncher(errors), 0);
   std::string url = WaitForConsoleUrl();
   pid_t pid = ProcessOf(program);
+  ConsoleEnder ender{pid};
   ASSERT_NE(url, "") << ReadFile(prefix + "/launcher.out") << errors;
   ASSERT_NE(pid, 0);
   EXPECT_EQ(errors, "");
@@ -140,11 +153,6 @@ TEST_F(QorvGuisTest, StartsInstalledConsoleOnRegisteredPlugin) {
   EXPECT_NE(page.find("<title>Console</title>"), std::string::npos);
   EXPECT_NE(HttpGet(port, "/app/js/main.js", "ostrel_token=" + token).find("200 OK"),
             std::string::npos);
-  // The console ends on SIGTERM, saving its profile: wait, before the prefix goes.
-  kill(pid, SIGTERM);
-  for (int i = 0; i < 500 && kill(pid, 0) == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
 }
 
 TEST_F(QorvGuisTest, ConsoleThatCannotStartIsNotReported) {
