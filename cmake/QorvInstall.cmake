@@ -6,7 +6,7 @@
 #   share/qorv/               message-text catalogues (QorvRes.*), the console's web
 #                             front end (ostrel_web/)
 #   lib/Reports/              the reports' stylesheets, beside the server stub
-#   lib/qorvPluginS/          the plug-in's pages, pictures and resource file
+#   lib/qorvPluginS/          the plug-in with its pages, pictures and resource file
 #   include/qorv/             headers of the stub and transport libraries
 #   lib/pkgconfig/            nqrpc.pc, nqserver.pc, nqclient.pc, nqtrace.pc
 #   share/man/man1, man8      manual pages
@@ -45,8 +45,7 @@ endif()
 # model (with the reports' stylesheets in lib/Reports, where the server stub points a
 # fetched report), the environments, and the dialogs, plug-in and discovery program
 # once they are built. Each is installed when its target exists.
-qorv_install_targets(console Ostrel21 ostrel21 harrowserver qorvenvs qorvdlgs qorvPluginS
-                     QorvServerDiscovery)
+qorv_install_targets(console Ostrel21 ostrel21 harrowserver qorvenvs qorvdlgs QorvServerDiscovery)
 if(TARGET Ostrel21)
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/peers/console/web/
           DESTINATION ${QORV_INSTALL_DATADIR}/ostrel_web COMPONENT console)
@@ -55,11 +54,23 @@ if(TARGET harrowserver)
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/peers/console/objectmodel/reports/
           DESTINATION lib/Reports COMPONENT console FILES_MATCHING PATTERN "*.xsl")
 endif()
-# The plug-in's page templates, graphics and language resource files, laid out as the
-# build lays them out (lib/qorvPluginS/), since the plug-in finds them from its library.
+# The plug-in in its own folder with its pages, pictures and resource file, laid out
+# as the build lays them out (lib/qorvPluginS/): it finds them, and the discovery
+# program it starts, from its own library. Its libraries are one folder up.
 if(TARGET qorvPluginS)
+  set_target_properties(qorvPluginS PROPERTIES INSTALL_RPATH "$ORIGIN;$ORIGIN/..")
+  install(TARGETS qorvPluginS LIBRARY DESTINATION lib/qorvPluginS COMPONENT console)
+  add_dependencies(qorv_installed qorvPluginS)
   install(DIRECTORY ${CMAKE_BINARY_DIR}/lib/qorvPluginS/ DESTINATION lib/qorvPluginS
-          COMPONENT console PATTERN "*.so" EXCLUDE)
+          COMPONENT console USE_SOURCE_PERMISSIONS
+          PATTERN "*.so" EXCLUDE PATTERN "QorvServerDiscovery" EXCLUDE)
+  if(TARGET QorvServerDiscovery)
+    set(qorv_discovery_link ${CMAKE_BINARY_DIR}/install_links/QorvServerDiscovery)
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/install_links)
+    file(CREATE_LINK ../../${CMAKE_INSTALL_BINDIR}/QorvServerDiscovery ${qorv_discovery_link}
+         SYMBOLIC)
+    install(FILES ${qorv_discovery_link} DESTINATION lib/qorvPluginS COMPONENT console)
+  endif()
 endif()
 
 # Development files: headers keep their folder, so "transport/nqrpc.h" resolves

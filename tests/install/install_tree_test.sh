@@ -42,6 +42,15 @@ if [[ -x "$build/bin/Ostrel21" && -x "$build/bin/ostrel_register_test_plugin" ]]
   loaded=$(ldd "$prefix/bin/Ostrel21" | sed -n 's/.*libOstrel21\.so => \([^ ]*\).*/\1/p')
   [[ -n "$loaded" && $(realpath "$loaded") == $(realpath "$prefix/lib/libOstrel21.so") ]] \
     || { ldd "$prefix/bin/Ostrel21"; echo "Ostrel21 does not load its installed library"; exit 1; }
+  # The plug-in, when built, lies in its own folder with its data and finds its
+  # libraries and the discovery program from there.
+  plugin=$prefix/lib/qorvPluginS/libqorvPluginS.so
+  if [[ -e "$plugin" ]]; then
+    ! ldd "$plugin" | grep -q "not found" || { ldd "$plugin"; echo "the plug-in misses libraries"; exit 1; }
+    for f in html/frame.htm qorvPluginS.ENU QorvServerDiscovery; do
+      [[ -e "$prefix/lib/qorvPluginS/$f" ]] || { echo "not installed beside the plug-in: $f"; exit 1; }
+    done
+  fi
   console_prefix=$work/console-prefix
   mkdir -p "$console_prefix"
   QORV_PREFIX=$console_prefix "$build/bin/ostrel_register_test_plugin" >/dev/null
