@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "peers/server/admins.h"
@@ -97,21 +100,28 @@ TEST(ServerProtocol, OfferedNamesAreCutInTheLog) {
 }
 
 // The time of a refusal must not tell which names exist: an unknown name costs the
-// hash of a known one (the fastest of a few runs, against half of it to spare noise).
+// hash of a known one. The check runs on this thread, so its own CPU time is measured:
+// other processes on a busy machine stretch the wall clock but not that (the fastest
+// of a few runs, against half of it to spare noise).
 TEST(ServerProtocol, UnknownAdminNamesCostTheSameHash) {
   TestServer server;
+  auto thread_cpu_ns = [] {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+  };
   auto fastest = [&](const char* name) {
-    auto best = std::chrono::steady_clock::duration::max();
+    std::int64_t best = INT64_MAX;
     for (int i = 0; i < 5; ++i) {
-      auto start = std::chrono::steady_clock::now();
+      std::int64_t start = thread_cpu_ns();
       EXPECT_FALSE(CheckAdmin(server.server().store(), name, "wrong"));
-      best = std::min(best, std::chrono::steady_clock::now() - start);
+      best = std::min(best, thread_cpu_ns() - start);
     }
     return best;
   };
-  auto known = fastest("admin");
-  auto unknown = fastest("nobody");
-  EXPECT_GT(unknown * 2, known) << "unknown " << unknown.count() << " known " << known.count();
+  std::int64_t known = fastest("admin");
+  std::int64_t unknown = fastest("nobody");
+  EXPECT_GT(unknown * 2, known) << "unknown " << unknown << " ns, known " << known << " ns";
   EXPECT_TRUE(CheckAdmin(server.server().store(), "admin", "secret"));
 }
 
