@@ -1,5 +1,6 @@
-// Loading, storing and checking a configuration on the server.
+// Loading, storing, checking and listing configurations on the server.
 #include "clientstub/client_state.h"
+#include "clientstub/name_list.h"
 #include "clientstub/nqclient.h"
 #include "trace/nqtrace.h"
 
@@ -20,6 +21,12 @@ int nqcWriteConfigInfo(ConnectDescr* cd, const char* name) {
 int nqcCheckConfigFile(ConnectDescr* cd, const char* name) {
   nqtTrace("nqClient:nqcCheckConfigFile: checking database %s", Str(name));
   return Finish(cd, nqrCall(cd, "nqcCheckConfigFile", "%s", Str(name)) != 0);
+}
+
+int nqcGetConfigList(ConnectDescr* cd, int maxNames, char*** list, int* count) {
+  nqtTrace("nqClient:nqcGetConfigList: maxNames=%d", maxNames);
+  if (nqrCall(cd, "nqcGetConfigList", "%d", maxNames) == 0) return Finish(cd, false);
+  return ReadNameList(cd, maxNames, list, count) ? 1 : 0;
 }
 
 int nqcImportConfig(...) {

@@ -78,6 +78,9 @@ NQC_EXPORT int nqcConvertHexToDate(const char* hex, char* out);
 NQC_EXPORT int nqcReadConfigInfo(ConnectDescr* cd, const char* name);
 NQC_EXPORT int nqcWriteConfigInfo(ConnectDescr* cd, const char* name);
 NQC_EXPORT int nqcCheckConfigFile(ConnectDescr* cd, const char* name);
+// The names of every configuration of the server (the unassigned one among them), as a
+// name list of at most maxNames names; free as the lists of nqcGetListOfBackups.
+NQC_EXPORT int nqcGetConfigList(ConnectDescr* cd, int maxNames, char*** list, int* count);
 NQC_EXPORT int nqcImportConfig(...);  // 1, nothing done
 NQC_EXPORT int nqcExportConfig(...);  // 0, nothing done
 

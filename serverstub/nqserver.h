@@ -165,6 +165,9 @@ NQS_EXPORT int nqsSetDataProtectionSecurityData(ConnectDescr* cd, const char* te
 // The bare name of the default configuration (the last one known after a failure).
 NQS_EXPORT int nqsGetDefaultConfigName(ConnectDescr* cd, char* out);
 NQS_EXPORT int nqsSetDefaultConfigName(ConnectDescr* cd, const char* name);
+// Deletes configuration `name` with its values and backup sets. The server refuses
+// its default configuration, the unassigned one and one that users still use.
+NQS_EXPORT int nqsDeleteConfiguration(ConnectDescr* cd, const char* name);
 // The integer read; 0 on failure.
 NQS_EXPORT int nqsGetNextConfigFileName(ConnectDescr* cd, char* out);
 NQS_EXPORT void nqsSaveNQServer(ConnectDescr* cd);

@@ -174,6 +174,11 @@ int nqsSetDefaultConfigName(ConnectDescr* cd, const char* name) {
   return result;
 }
 
+int nqsDeleteConfiguration(ConnectDescr* cd, const char* name) {
+  nqtTrace("nqServer: nqsDeleteConfiguration: %s", Str(name));
+  return Finish(cd, nqrCall(cd, "nqsDeleteConfiguration", "%s", Str(name)) != 0);
+}
+
 int nqsGetNextConfigFileName(ConnectDescr* cd, char* out) {
   Empty(out);
   int value = 0;

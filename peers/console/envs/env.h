@@ -112,6 +112,9 @@ class QORVENVS_EXPORT CUserConfigurationEnv : public CEnv {
   int SaveConfiguration();
   // Makes configuration `name` the server's default. 1 or 0.
   int SetDefault(const std::string& name);
+  // Deletes configuration `name` on the server, with the backup sets still in it; the
+  // server refuses its default and one that users still use. 1 or 0.
+  int Delete(const std::string& name);
   // The server's backup-set operations (owned by the server object); null when the
   // environment has no server.
   SFCAllBackupSets* GetAllBackupSets();

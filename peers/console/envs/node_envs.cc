@@ -86,6 +86,14 @@ int CUserConfigurationEnv::SetDefault(const std::string& name) {
   return server_->GetServer()->GetUserConfigurations()->SetDefault(name);
 }
 
+int CUserConfigurationEnv::Delete(const std::string& name) {
+  if (server_ == nullptr || server_->GetServer() == nullptr) {
+    SFCObject::SetLastError("Not connected to the server");
+    return 0;
+  }
+  return server_->GetServer()->GetUserConfigurations()->Delete(name);
+}
+
 SFCAllBackupSets* CUserConfigurationEnv::GetAllBackupSets() {
   if (server_ == nullptr || server_->GetServer() == nullptr) return nullptr;
   return server_->GetServer()->GetAllBackupSets();

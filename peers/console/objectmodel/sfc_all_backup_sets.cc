@@ -1,10 +1,82 @@
 #include "peers/console/objectmodel/sfc_all_backup_sets.h"
 
+#include <utility>
+
 #include "clientstub/nqclient.h"
 #include "peers/console/objectmodel/peer_server.h"
 #include "peers/console/objectmodel/set_copies.h"
 #include "peers/console/objectmodel/stub_call.h"
 #include "serverstub/nqserver.h"
+
+namespace {
+
+// At most this many configurations and sets in each: the walk of a misbehaving server ends.
+constexpr int kMaxNames = 100000;
+
+}  // namespace
+
+struct SFCAllBackupSets::Owner {
+  Owner(int conid, const std::string& name)
+      : configuration(name == SFCUserConfigurations::GetNameOfUnassignedConfig()
+                          ? nullptr
+                          : std::make_unique<SFCUserConfiguration>(conid, name)),
+        sets(conid, configuration.get()) {}
+  std::unique_ptr<SFCUserConfiguration> configuration;  // null: the unassigned sets
+  SFCBackupSets sets;
+};
+
+SFCAllBackupSets::SFCAllBackupSets(int conid) : conid_(conid) {}
+SFCAllBackupSets::~SFCAllBackupSets() = default;
+
+SFCAllBackupSets::Owner& SFCAllBackupSets::OwnerOf(const std::string& configuration) {
+  std::unique_ptr<Owner>& owner = owners_[configuration];
+  if (owner == nullptr) owner = std::make_unique<Owner>(conid_, configuration);
+  return *owner;
+}
+
+int SFCAllBackupSets::Refresh() {
+  std::vector<std::pair<std::string, std::string>> found;  // configuration, set
+  int ok = harrow::RemoteCall(conid_, harrow::Stub::kClient, [&](ConnectDescr* cd) {
+    char** list = nullptr;
+    int count = 0;
+    int listed = nqcGetConfigList(cd, kMaxNames, &list, &count);
+    std::vector<std::string> configurations(list, list + count);
+    nqcFreeNameList(count, list);
+    if (!listed) return 0;
+    for (const std::string& configuration : configurations) {
+      nqcSetLastError("", nullptr);
+      nqcReadBackupSetList(cd, configuration.c_str());
+      if (nqcGetLastError()[0] != '\0') return 0;
+      char name[1024] = {};
+      for (int i = 0; i < kMaxNames && nqcGetNextBackupSetList(cd, name); ++i) {
+        found.emplace_back(configuration, name);
+      }
+    }
+    return 1;
+  });
+  if (!ok) return 0;
+  std::map<std::pair<std::string, std::string>, std::unique_ptr<SFCBackupSet>> kept;
+  for (auto& item : items_) {
+    kept[{item->GetParentConfig() != nullptr ? item->GetParentConfig()->GetName()
+                                             : SFCUserConfigurations::GetNameOfUnassignedConfig(),
+          item->GetName()}] = std::move(item);
+  }
+  items_.clear();
+  for (const auto& key : found) {
+    auto it = kept.find(key);
+    std::unique_ptr<SFCBackupSet> set;
+    if (it != kept.end()) {
+      set = std::move(it->second);
+      kept.erase(it);
+    } else {
+      set = std::make_unique<SFCBackupSet>(conid_, key.second, &OwnerOf(key.first).sets);
+    }
+    if (!set->Refresh()) ok = 0;  // listed all the same; the text says what failed
+    items_.push_back(std::move(set));
+  }
+  for (auto& [key, gone] : kept) retired_.push_back(std::move(gone));
+  return ok;
+}
 
 int SFCAllBackupSets::Move(const std::string& set, const std::string& from,
                            const std::string& to) {

@@ -3,13 +3,22 @@
 // another server.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "peers/console/objectmodel/sfc_configuration.h"
 
 class SFC_EXPORT SFCAllBackupSets : public SFCCollection<SFCBackupSet> {
  public:
-  explicit SFCAllBackupSets(int conid) : conid_(conid) {}
+  explicit SFCAllBackupSets(int conid);
+  ~SFCAllBackupSets() override;
+
+  // Reads every set of every configuration (the unassigned one among them), ordered
+  // by configuration and name; each set's GetParentConfig names its configuration (none
+  // when unassigned). Sets still there keep their objects. 1 or 0 with the text.
+  int Refresh();
 
   // Moves set `set` from configuration `from` to configuration `to`, entries and all.
   // 1, or 0 with the text (the set is then still in `from`).
@@ -29,5 +38,12 @@ class SFC_EXPORT SFCAllBackupSets : public SFCCollection<SFCBackupSet> {
   int Copy(bool toOther, const std::string& set, const std::string& configuration,
            const std::string& host, int port, int option);
 
+  // The configuration of a set listed here and the list object its sets point to.
+  struct Owner;
+  Owner& OwnerOf(const std::string& configuration);
+
   int conid_;
+  std::map<std::string, std::unique_ptr<Owner>> owners_;
+  // Sets the server no longer lists: kept valid for whoever still holds them.
+  std::vector<std::unique_ptr<SFCBackupSet>> retired_;
 };

@@ -82,19 +82,27 @@ int SFCBackupSet::Save() {
     // A renamed set is copied whole under its new name, so that its files and
     // wildcards go with it, and the old one is removed once the new one is stored.
     bool renamed = !storedName_.empty() && storedName_ != name_;
-    if (renamed && !harrow::CopySetOnServer(cd, configuration, storedName_, configuration, name_,
-                                            false)) {
+    if (renamed && gotData_ && nqcBackupSetExists(cd, configuration.c_str(), name_.c_str())) {
+      nqcSetLastError(("The backup set " + name_ + " already exists in the configuration " +
+                       configuration).c_str(), nullptr);
+      return 0;
+    }
+    if (renamed && !gotData_ &&
+        !harrow::CopySetOnServer(cd, configuration, storedName_, configuration, name_, false)) {
       nqcSetLastError(nqsGetLastError(), nullptr);
       return 0;
     }
-    if (storedName_.empty()) {
+    // A selection held here is written whole into a fresh set; otherwise the stored
+    // set is loaded and only its values change.
+    nqcSetLastError("", nullptr);
+    if (storedName_.empty() || gotData_) {
       nqcInitSaveSetProfile(cd, configuration.c_str(), name_.c_str(), values_[1]);
     } else if (!nqcReadSaveSetProfile(cd, configuration.c_str(), name_.c_str())) {
       return 0;
     }
-    nqcSetLastError("", nullptr);
     const auto& m = values_;
     nqcSetSaveSetMiscInfo(cd, m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9]);
+    if (gotData_) WriteSelection(cd);
     if (nqcGetLastError()[0] != '\0' || !nqcWriteSaveSetProfile(cd)) return 0;
     if (renamed && !nqcCaptureProfileRemove(cd, configuration.c_str(), storedName_.c_str())) {
       return 0;
@@ -105,11 +113,8 @@ int SFCBackupSet::Save() {
 }
 
 int SFCBackupSets::Refresh() {
-  if (parent_ == nullptr) {
-    SetLastError("A backup set list needs its configuration");
-    return 0;
-  }
-  std::string configuration = parent_->GetName();
+  std::string configuration =
+      parent_ != nullptr ? parent_->GetName() : SFCUserConfigurations::GetNameOfUnassignedConfig();
   std::vector<std::string> names;
   int ok = harrow::RemoteCall(conid_, harrow::Stub::kClient, [&](ConnectDescr* cd) {
     nqcSetLastError("", nullptr);

@@ -52,6 +52,9 @@ class SFCCollection : public SFCObject {
     return 1;
   }
 
+  // Removes and destroys every item.
+  void Clear() { items_.clear(); }
+
  protected:
   std::vector<std::unique_ptr<T>> items_;
 };

@@ -1,5 +1,7 @@
 #include "peers/console/objectmodel/sfc_configuration.h"
 
+#include <map>
+
 #include "clientstub/nqclient.h"
 #include "peers/console/objectmodel/peer_server.h"
 #include "peers/console/objectmodel/set_copies.h"
@@ -7,6 +9,9 @@
 #include "serverstub/nqserver.h"
 
 namespace {
+
+// A server holds at most this many configurations: the list of a misbehaving one ends.
+constexpr int kMaxConfigurations = 100000;
 
 // The protocol fields in the server's order: s1 s2 i3 s4 s5 i6 i7 s8 i9 i10 s11 s12
 // i13 i14 s15 i16..i24, as texts 0..7 and ints 0..15 of the preferences.
@@ -181,4 +186,55 @@ std::string SFCUserConfigurations::GetDefault() {
 int SFCUserConfigurations::SetDefault(const std::string& name) {
   return harrow::RemoteCall(conid_, harrow::Stub::kServer,
                             [&](ConnectDescr* cd) { return nqsSetDefaultConfigName(cd, name.c_str()); });
+}
+
+int SFCUserConfigurations::Refresh() {
+  std::vector<std::string> names;
+  int ok = harrow::RemoteCall(conid_, harrow::Stub::kClient, [&](ConnectDescr* cd) {
+    char** list = nullptr;
+    int count = 0;
+    int listed = nqcGetConfigList(cd, kMaxConfigurations, &list, &count);
+    names.assign(list, list + count);
+    nqcFreeNameList(count, list);
+    return listed;
+  });
+  if (!ok) return 0;
+  std::map<std::string, std::unique_ptr<SFCUserConfiguration>> kept;
+  for (auto& item : items_) kept[item->GetName()] = std::move(item);
+  items_.clear();
+  for (const std::string& name : names) {
+    if (name == GetNameOfUnassignedConfig()) continue;
+    auto it = kept.find(name);
+    if (it != kept.end()) {
+      items_.push_back(std::move(it->second));
+      kept.erase(it);
+      continue;
+    }
+    auto config = std::make_unique<SFCUserConfiguration>(conid_, name);
+    config->stored_ = true;
+    items_.push_back(std::move(config));
+  }
+  for (auto& [name, gone] : kept) {
+    if (gone->stored_) {
+      retired_.push_back(std::move(gone));
+    } else {
+      items_.push_back(std::move(gone));  // added here, not saved yet
+    }
+  }
+  return 1;
+}
+
+int SFCUserConfigurations::Delete(const std::string& name) {
+  int ok = harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
+    return nqsDeleteConfiguration(cd, name.c_str());
+  });
+  if (!ok) return 0;
+  for (auto it = items_.begin(); it != items_.end(); ++it) {
+    if ((*it)->GetName() == name) {
+      retired_.push_back(std::move(*it));
+      items_.erase(it);
+      break;
+    }
+  }
+  return 1;
 }

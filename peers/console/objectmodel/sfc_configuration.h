@@ -10,9 +10,11 @@
 
 #include "peers/console/objectmodel/sfc_collection.h"
 #include "peers/console/objectmodel/sfc_config_parts.h"
+#include "peers/console/objectmodel/sfc_file_selection.h"
 
 class SFCUserConfiguration;
 class SFCBackupSets;
+struct ConnectDescr;
 
 // The values of one backup set, in the order the server keeps its general values.
 class SFC_EXPORT SFCBackupSet : public SFCObject {
@@ -44,12 +46,53 @@ class SFC_EXPORT SFCBackupSet : public SFCObject {
   std::string GetBackupSetConfigurations();
   // Reads the set's values from the server. 1 or 0 with the text.
   int Refresh();
-  // Stores the set's values in its configuration. 1 or 0 with the text.
+  // Stores the set's values in its configuration, with its file selection when that
+  // was read or set (SetGotData). 1 or 0 with the text.
   int Save();
+
+  // The file selection. A Get reads it from the server the first time (1, or 0 with
+  // the text) and hands out copies; a Set replaces the lists it names in the set's
+  // selection, stored by the next Save (1, or 0 with the text when the selection
+  // could not be read). The last list of each is the wildcards excluded from the
+  // selection.
+  int GetFilesByName(SFCPathSpecs& paths, SFCWildCards& excluded);
+  int SetFilesByName(const SFCPathSpecs& paths, const SFCWildCards& excluded);
+  // File types (extensions) included, a second list of types, the folders they are
+  // looked for in.
+  int GetFilesByType(std::vector<std::string>& types, std::vector<std::string>& otherTypes,
+                     SFCPathSpecs& paths, SFCWildCards& excluded);
+  int SetFilesByType(const std::vector<std::string>& types,
+                     const std::vector<std::string>& otherTypes, const SFCPathSpecs& paths,
+                     const SFCWildCards& excluded);
+  int GetFilesByWildCard(SFCWildCards& included, SFCWildCards& excluded);
+  int SetFilesByWildCard(const SFCWildCards& included, const SFCWildCards& excluded);
+  // 1: the selection held here is the set's (a new set's, or one set whole); Save
+  // stores it. 0: it is read from the server again at the next Get.
+  void SetGotData(int got);
+  // Empties the selection held here; the next Save stores the set without entries.
+  int DeleteData();
 
  private:
   friend class SFCBackupSets;
   std::string Configuration() const;
+  // Reads the selection of the stored set into files_ (stub lock held).
+  int ReadSelection(ConnectDescr* cd);
+  // Adds the held selection to the connection's loaded set (stub lock held).
+  void WriteSelection(ConnectDescr* cd) const;
+  // The selection is read and the caller may copy it. 1 or 0 with the text.
+  int EnsureSelection();
+
+  // The entries of the set's lists, as the server keeps them: file types in the
+  // application list, by-type folders as extension paths, by-name folders as files
+  // paths with their files, and the two wildcard lists.
+  struct Selection {
+    std::vector<std::pair<std::string, std::string>> apps;  // other entries kept as read
+    std::vector<std::string> types, otherTypes;
+    SFCPathSpecs typePaths, namePaths;
+    SFCWildCards included, excluded;
+  };
+  std::unique_ptr<Selection> files_ = std::make_unique<Selection>();
+  bool gotData_ = false;
 
   int conid_;
   std::string name_;
@@ -58,6 +101,7 @@ class SFC_EXPORT SFCBackupSet : public SFCObject {
   std::array<int, kCount> values_{};
 };
 
+// The sets of one configuration; with no configuration, the sets of the unassigned one.
 class SFC_EXPORT SFCBackupSets : public SFCCollection<SFCBackupSet> {
  public:
   SFCBackupSets(int conid, SFCUserConfiguration* parent) : conid_(conid), parent_(parent) {}
@@ -104,6 +148,7 @@ class SFC_EXPORT SFCUserConfiguration : public SFCObject {
   int CopyConfigToServer(const std::string& host, int port, int option);
 
  private:
+  friend class SFCUserConfigurations;
   int conid_;
   std::string name_;
   bool stored_ = false;
@@ -125,7 +170,16 @@ class SFC_EXPORT SFCUserConfigurations : public SFCCollection<SFCUserConfigurati
   std::string GetDefault();
   // Makes `name` the default. 1 or 0 with the text.
   int SetDefault(const std::string& name);
+  // Reads the names of the server's configurations (the unassigned one left out).
+  // Configurations still there keep their objects; new ones are read with their own
+  // Refresh when used. 1 or 0 with the text.
+  int Refresh();
+  // Deletes configuration `name` on the server (its sets go with it) and drops it from
+  // the list; an object of it stays valid for whoever holds it. 1 or 0 with the text.
+  int Delete(const std::string& name);
 
  private:
   int conid_;
+  // Configurations dropped from the list: kept valid for whoever still holds them.
+  std::vector<std::unique_ptr<SFCUserConfiguration>> retired_;
 };
