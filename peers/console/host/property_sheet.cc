@@ -61,17 +61,17 @@ void COstrelPropertySheet::SetWizardButtons(bool back, bool next, bool finish) {
 
 int COstrelPropertySheet::DoModal() {
   if (IsOpen() || pages_.empty()) return IDCANCEL;
-  active_ = 0;
+  active_ = start_ < pages_.size() ? start_ : 0;
   if (wizard_) DefaultWizardButtons();
-  if (!pages_[0]->OnSetActive()) return IDCANCEL;
+  if (!pages_[active_]->OnSetActive()) return IDCANCEL;
   return RunModal();
 }
 
 bool COstrelPropertySheet::Create() {
   if (IsOpen() || pages_.empty()) return false;
-  active_ = 0;
+  active_ = start_ < pages_.size() ? start_ : 0;
   if (wizard_) DefaultWizardButtons();
-  pages_[0]->OnSetActive();
+  pages_[active_]->OnSetActive();
   Open();
   return true;
 }

@@ -53,6 +53,9 @@ class OSTREL_API COstrelPropertySheet : public OstrelWindow {
   void SetWizardMode() { wizard_ = true; }
   bool IsWizard() const { return wizard_; }
 
+  // The page DoModal and Create show first (0 unless set; an index past the last
+  // page counts as 0).
+  void SetStartPage(size_t index) { start_ = index; }
   // IDOK or IDCANCEL; a wizard gives ID_WIZFINISH when finished.
   int DoModal();
   bool Create();
@@ -78,6 +81,7 @@ class OSTREL_API COstrelPropertySheet : public OstrelWindow {
   std::string caption_;
   std::vector<COstrelPropertyPage*> pages_;
   size_t active_ = 0;
+  size_t start_ = 0;
   bool wizard_ = false;
   bool back_ = false, next_ = true, finish_ = false;
 };
