@@ -5,20 +5,35 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "peers/console/host/console.h"
 #include "peers/console/host/resources.h"
 #include "peers/console/host/scripted_frontend.h"
 #include "peers/console/host/ui_queue.h"
 
-class DialogFixture : public ::testing::Test {
- protected:
-  void SetUp() override;
-  void TearDown() override;
+class DialogHost {
+ public:
+  // False, with `error`, when the resources cannot be read.
+  bool Start(std::string& error);
+  ~DialogHost();
 
-  std::unique_ptr<OstrelUiLoop> loop_;
-  OstrelScriptedFrontend frontend_;
-  std::unique_ptr<OstrelConsole> console_;
+  OstrelScriptedFrontend frontend;
+
+ private:
   std::unique_ptr<OstrelResources> resources_;
   std::unique_ptr<OstrelResourceStack> stack_;
+  std::unique_ptr<OstrelUiLoop> loop_;
+  std::unique_ptr<OstrelConsole> console_;
+};
+
+class DialogFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(host_.Start(error)) << error;
+  }
+
+  DialogHost host_;
+  OstrelScriptedFrontend& frontend_ = host_.frontend;
 };
