@@ -214,13 +214,8 @@ int SFCUserConfigurations::Refresh() {
     config->stored_ = true;
     items_.push_back(std::move(config));
   }
-  for (auto& [name, gone] : kept) {
-    if (gone->stored_) {
-      retired_.push_back(std::move(gone));
-    } else {
-      items_.push_back(std::move(gone));  // added here, not saved yet
-    }
-  }
+  // Gone from the server, or added here and never stored (a refused Save).
+  for (auto& [name, gone] : kept) retired_.push_back(std::move(gone));
   return 1;
 }
 

@@ -172,7 +172,8 @@ class SFC_EXPORT SFCUserConfigurations : public SFCCollection<SFCUserConfigurati
   int SetDefault(const std::string& name);
   // Reads the names of the server's configurations (the unassigned one left out).
   // Configurations still there keep their objects; new ones are read with their own
-  // Refresh when used. 1 or 0 with the text.
+  // Refresh when used; ones the server does not list (an Add never saved among them)
+  // leave the list but stay valid. 1 or 0 with the text.
   int Refresh();
   // Deletes configuration `name` on the server (its sets go with it) and drops it from
   // the list; an object of it stays valid for whoever holds it. 1 or 0 with the text.
