@@ -303,16 +303,11 @@ int CSAssetMgtTI::GetHtmlViewInfo(htmlViewInfo*& info, int kind) {
   CPluginNode::GetHtmlViewInfo(info, kind);
   if (kind == kTutorialPage || tracker_ == nullptr) return 1;
   page_.page = Settings().installFolder + "/html/leaf.htm";
-  const std::pair<int, int> lines[] = {
-      {kIdsCollectHardware, tracker_->GetCollectHardwareInfoEnabled()},
-      {kIdsCollectSoftware, tracker_->GetCollectSoftwareInfoEnabled()},
-      {kIdsTrackAllFiles, tracker_->GetTrackAllFilesEnabled()}};
-  int number = 1;
-  for (const auto& [label, value] : lines) {
-    page_.lines.push_back("label" + std::to_string(number) + "=" + HtmlEscape(PluginString(label)));
-    page_.lines.push_back("value" + std::to_string(number) + "=" + HtmlEscape(FlagText(value)));
-    ++number;
-  }
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {PluginString(kIdsCollectHardware), FlagText(tracker_->GetCollectHardwareInfoEnabled())},
+      {PluginString(kIdsCollectSoftware), FlagText(tracker_->GetCollectSoftwareInfoEnabled())},
+      {PluginString(kIdsTrackAllFiles), FlagText(tracker_->GetTrackAllFilesEnabled())}};
+  for (std::string& line : LeafLines(rows)) page_.lines.push_back(std::move(line));
   return 1;
 }
 

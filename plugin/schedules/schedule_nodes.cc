@@ -37,12 +37,7 @@ int CSchedulePatternTI::GetHtmlViewInfo(htmlViewInfo*& info, int kind) {
   CPluginNode::GetHtmlViewInfo(info, kind);
   if (kind == kTutorialPage || record_ == nullptr) return 1;
   page_.page = Settings().installFolder + "/html/leaf.htm";
-  int number = 1;
-  for (const auto& [label, value] : PatternLines()) {
-    page_.lines.push_back("label" + std::to_string(number) + "=" + HtmlEscape(label));
-    page_.lines.push_back("value" + std::to_string(number) + "=" + HtmlEscape(value));
-    ++number;
-  }
+  for (std::string& line : LeafLines(PatternLines())) page_.lines.push_back(std::move(line));
   return 1;
 }
 
