@@ -19,7 +19,7 @@ constexpr KindName kKindNames[] = {
     {OstrelControlKind::kTree, "tree"},       {OstrelControlKind::kTime, "time"},
     {OstrelControlKind::kProgress, "progress"}, {OstrelControlKind::kButton, "button"},
     {OstrelControlKind::kMessageList, "messagelist"}, {OstrelControlKind::kLink, "link"},
-    {OstrelControlKind::kPassword, "password"},
+    {OstrelControlKind::kPassword, "password"}, {OstrelControlKind::kDate, "date"},
 };
 
 // True when the whole text is a decimal number.

@@ -11,7 +11,8 @@
 enum class OstrelControlKind {
   kStatic, kEdit, kNumber, kCheck, kRadio, kCombo, kDropList, kListView, kTree, kTime,
   kProgress, kButton, kMessageList, kLink,
-  kPassword  // an edit whose text the front end does not show
+  kPassword,  // an edit whose text the front end does not show
+  kDate,      // a calendar date; its text is "YYYY-MM-DD" ("" for none)
 };
 
 // "edit" gives kEdit, ... ; false for an unknown name.

@@ -107,7 +107,7 @@ export class Windows {
     const disabled = !c.enabled;
     switch (c.type) {
       case 'static': return el('span', { class: 'static', text: c.text || c.label });
-      case 'edit': case 'time': case 'password':
+      case 'edit': case 'time': case 'password': case 'date':
         return el('input', { type: c.type === 'edit' ? 'text' : c.type, value: c.text, disabled, 'aria-label': c.label, oninput: (e) => set(e.target.value) });
       case 'number':
         return el('input', { type: 'number', value: c.text, min: c.min, max: c.max, disabled, 'aria-label': c.label, oninput: (e) => set(e.target.value) });
