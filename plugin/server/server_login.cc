@@ -6,15 +6,14 @@
 #include "peers/console/host/host_services.h"
 #include "peers/console/host/message_box.h"
 #include "peers/console/host/resources.h"
-
-std::string StoreKey(const std::string& windowsUser, const std::string& host) {
-  return windowsUser + "\\" + host;
-}
+#include "plugin/framework/plugin_base.h"
+#include "plugin/server/server_resources.h"
+#include "plugin/serverlist/server_list.h"
 
 namespace {
 
 void ShowServerError() {
-  OstrelMessageBox(SFCObject::GetLastError(), OstrelLoadString(kIdsServerErrorCaption),
+  OstrelMessageBox(SFCObject::GetLastError(), PluginString(kIdsServerErrorCaption),
                    MB_OK | MB_ICONERROR);
 }
 
@@ -28,7 +27,7 @@ ServerLoginResult ConnectAndLogin(const ServerLoginRequest& request) {
     return result;
   }
 
-  const std::string storeKey = StoreKey(request.windowsUser, request.host);
+  const std::string storeKey = StoredPasswordKey(request.host);
   std::string user = OstrelGetProfileString(kProfileLogins, request.host, "");
   std::string password;
   bool remember = false;

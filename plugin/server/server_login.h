@@ -14,13 +14,11 @@ inline constexpr const char kProfileLogins[] = "CALVARA_LOGINS";  // host -> las
 inline constexpr const char kProfileStore[] = "CALVARA_STG";      // user\host -> password
 inline constexpr const char kProfileNotify[] = "CALVARA_NOTIFY";  // host\user -> Yes/No
 inline constexpr const char kProfileConnected[] = "CALVARA_CTD";  // user\host -> Yes/""
-// The key of CALVARA_STG and CALVARA_CTD: the console user's name, "\", the host.
-std::string StoreKey(const std::string& windowsUser, const std::string& host);
+// CALVARA_STG and CALVARA_CTD are keyed by StoredPasswordKey(host) (server_list.h).
 
 struct ServerLoginRequest {
   std::string host;
   unsigned port = 0;
-  std::string windowsUser;  // the console user, owner of remembered passwords
   // Credentials handed over for this connection only (a server just added whose
   // password is not to be kept); empty when none.
   std::string firstUser, firstPassword;
@@ -34,11 +32,6 @@ struct ServerLoginResult {
 
 // Connects, logs on and starts the server's session. Every failure has been shown in
 // an error box with the object model's text (caption: string resource
-// kIdsServerErrorCaption) when this returns without a server; a refused logon also
+// kIdsServerErrorCaption of server_resources.h) when this returns without a server; a refused logon also
 // forgets the remembered password. Must run inside the plug-in's resource stack.
 ServerLoginResult ConnectAndLogin(const ServerLoginRequest& request);
-
-// String resources this part uses.
-enum : int {
-  kIdsServerErrorCaption = 21000,
-};

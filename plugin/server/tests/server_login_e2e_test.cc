@@ -6,17 +6,17 @@
 #include "peers/console/dialogs/testsupport/dialog_fixture.h"
 #include "peers/console/host/host_services.h"
 #include "peers/console/host/message_box.h"
+#include "plugin/serverlist/server_list.h"
 #include "tests/support/server_process.h"
 
 namespace {
 
 constexpr char kHost[] = "127.0.0.1";
-constexpr char kMe[] = "tester";
 
 class ServerLoginTest : public DialogFixture {
  protected:
   ServerLoginTest()
-      : DialogFixture({"peers/console/dialogs/login/login.json", "plugin/server/server.json"}) {}
+      : DialogFixture({"plugin/resources/enu/dialogs_login.json", "plugin/resources/enu/server.json"}) {}
 
   void SetUp() override {
     DialogFixture::SetUp();
@@ -30,12 +30,11 @@ class ServerLoginTest : public DialogFixture {
   }
 
   ServerLoginResult Login(const std::string& firstUser = "", const std::string& firstPassword = "") {
-    return ConnectAndLogin({kHost, static_cast<unsigned>(server_.port()), kMe, firstUser,
-                            firstPassword});
+    return ConnectAndLogin({kHost, static_cast<unsigned>(server_.port()), firstUser, firstPassword});
   }
-  std::string Stored() { return OstrelGetProfileString(kProfileStore, StoreKey(kMe, kHost), ""); }
+  std::string Stored() { return OstrelGetProfileString(kProfileStore, StoredPasswordKey(kHost), ""); }
   void Remember(const std::string& password) {
-    OstrelWriteProfileString(kProfileStore, StoreKey(kMe, kHost), SFCServer::Encrypt(password));
+    OstrelWriteProfileString(kProfileStore, StoredPasswordKey(kHost), SFCServer::Encrypt(password));
   }
   // Answers the login dialog with `user` and `password`, remembering it when asked.
   void ExpectLoginDialog(const std::string& user, const std::string& password, bool remember) {
@@ -64,7 +63,7 @@ TEST_F(ServerLoginTest, TheDialogAsksAndARememberedPasswordIsKept) {
   EXPECT_EQ(result.loginResult, 1);
   EXPECT_TRUE(result.passwordRemembered);
   EXPECT_EQ(SFCServer::Decrypt(Stored()), "secret");
-  EXPECT_EQ(OstrelGetProfileString(kProfileConnected, StoreKey(kMe, kHost), ""), "Yes");
+  EXPECT_EQ(OstrelGetProfileString(kProfileConnected, StoredPasswordKey(kHost), ""), "Yes");
   result.server.reset();
 
   // The next logon takes the remembered password without asking.
@@ -110,12 +109,12 @@ TEST_F(ServerLoginTest, HandedOverCredentialsAreUsedOnceAndNotStored) {
 TEST_F(ServerLoginTest, CancelAndRefusedConnectionsLeaveNoServer) {
   frontend_.Expect(OstrelScriptedFrontend::Dialog({}, IDCANCEL));
   EXPECT_FALSE(Login().server);
-  EXPECT_EQ(OstrelGetProfileString(kProfileConnected, StoreKey(kMe, kHost), ""), "");
+  EXPECT_EQ(OstrelGetProfileString(kProfileConnected, StoredPasswordKey(kHost), ""), "");
 
   unsigned port = static_cast<unsigned>(server_.port());
   server_.Stop();
   frontend_.Expect(OstrelScriptedFrontend::AnswerMessageBox(IDOK));
-  ServerLoginResult refused = ConnectAndLogin({kHost, port, kMe, "admin", "secret"});
+  ServerLoginResult refused = ConnectAndLogin({kHost, port, "admin", "secret"});
   EXPECT_FALSE(refused.server);
   EXPECT_EQ(LogLines("open messagebox").size(), 1u);
   EXPECT_FALSE(frontend_.LastMessage().empty());

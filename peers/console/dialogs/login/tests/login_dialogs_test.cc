@@ -8,7 +8,7 @@ namespace {
 
 class LoginDialogsTest : public DialogFixture {
  protected:
-  LoginDialogsTest() : DialogFixture({"peers/console/dialogs/login/login.json"}) {}
+  LoginDialogsTest() : DialogFixture({"plugin/resources/enu/dialogs_login.json"}) {}
 };
 
 TEST_F(LoginDialogsTest, PresetValuesAreShownAndTheAnswersRead) {

@@ -9,7 +9,7 @@ using Dlg = CDlgOrganisationReport;
 
 class ReportDialogTest : public DialogFixture {
  protected:
-  ReportDialogTest() : DialogFixture({"peers/console/dialogs/reports/reports.json"}) {}
+  ReportDialogTest() : DialogFixture({"plugin/resources/enu/dialogs_reports.json"}) {}
 
   // Runs the dialog for `kind` with `values` typed in, then OK.
   int Run(Dlg& dialog, std::vector<std::pair<int, std::string>> values) {
