@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -104,6 +105,48 @@ TEST_F(ServerNodeTest, TheNodeTakesItsEntryAndConnectsAtItsFirstSelection) {
     EXPECT_EQ(child->GetOwner(), static_cast<IServerContext*>(node));
   }
   EXPECT_EQ(OstrelGetProfileString(kProfileConnected, StoredPasswordKey(kHost), ""), "Yes");
+}
+
+TEST_F(ServerNodeTest, HandedOverCredentialsLogOnOnceWithoutAsking) {
+  Node()->SetFirstLogin("admin", "secret");
+  ASSERT_TRUE(Select());
+  ASSERT_TRUE(Node()->IsConnected()) << host_.Frontend().LastMessage();
+  EXPECT_EQ(Count("open"), 0u);
+  EXPECT_EQ(OstrelGetProfileString(kProfileStore, StoredPasswordKey(kHost), ""), "");
+  // They served that connection only: the next logon asks.
+  ASSERT_EQ(host_.Run(kHost, kCmdDisconnect), 1);
+  host_.Frontend().Expect(OstrelScriptedFrontend::Dialog({}, IDCANCEL));
+  Select();
+  Select();
+  EXPECT_EQ(Count("open dialog Log On to Server"), 1u);
+  EXPECT_FALSE(Node()->IsConnected());
+}
+
+TEST_F(ServerNodeTest, PagesFolderTextsAndTraceOfAConnectedNode) {
+  gOstrelPluginTraceLevel = 4;
+  Remember("admin", "secret");
+  ASSERT_TRUE(Select());
+  CServerTI* node = Node();
+  htmlViewInfo* page = nullptr;
+  ASSERT_EQ(node->GetHtmlViewInfo(page, COstrelTreeListItem::kNodePage), 1);
+  EXPECT_TRUE(page->page.ends_with("/html/framehdr.htm")) << page->page;
+  auto has = [&](const std::string& line) {
+    return std::find(page->lines.begin(), page->lines.end(), line) != page->lines.end();
+  };
+  EXPECT_TRUE(has("NodeCaption=127.0.0.1"));
+  EXPECT_TRUE(has("NodeImage=<img border=0 src=\"graphics\\hrwclient.gif\" width=102 height=84>"));
+  EXPECT_NE(node->GetFolderText("All Backup Sets"), "");
+  EXPECT_NE(node->GetFolderText("Message Log"), "");
+  EXPECT_EQ(node->GetFolderText("Tools"), "");
+  EXPECT_EQ(host_.Run(kHost, kCmdExploreFromHere), 1);
+  EXPECT_EQ(host_.Frontend().Navigations().back(), node->Id());
+  ASSERT_EQ(host_.Run(kHost, kCmdDisconnect), 1);
+  gOstrelPluginTraceLevel = 0;
+  std::ifstream trace(prefix_.path() / "console" / "Ostrel21.trace");
+  std::string text((std::istreambuf_iterator<char>(trace)), std::istreambuf_iterator<char>());
+  size_t created = text.find("Creating subscriberkey");
+  ASSERT_NE(created, std::string::npos) << text;
+  EXPECT_NE(text.find("Deleting subscriberkey", created), std::string::npos) << text;
 }
 
 TEST_F(ServerNodeTest, OneSelectionPassesAfterADisconnect) {
@@ -214,9 +257,12 @@ TEST_F(ServerNodeTest, RemovingTheEntryTakesTheNodeAndItsPasswordAway) {
   ASSERT_EQ(host_.Run(kHost, kCmdRemoveServer), 1);
   EXPECT_EQ(ReadServerList().size(), 1u);
 
+  ASSERT_TRUE(Select());
+  ASSERT_TRUE(Node()->IsConnected());
   host_.Frontend().Expect(OstrelScriptedFrontend::AnswerMessageBox(IDYES));
   ASSERT_EQ(host_.Run(kHost, kCmdRemoveServer), 1);
-  host_.Settle();
+  host_.Settle();  // the node is destroyed: it is no longer connected
+  EXPECT_EQ(OstrelGetProfileString(kProfileConnected, StoredPasswordKey(kHost), ""), "");
   EXPECT_TRUE(ReadServerList().empty());
   EXPECT_EQ(host_.Root()->ChildCount(), 0u);
   EXPECT_EQ(OstrelGetProfileString(kProfileStore, StoredPasswordKey(kHost), ""), "");
