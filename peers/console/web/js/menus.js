@@ -61,9 +61,15 @@ export class Menus {
         continue;
       }
       const entry = el('button', {
-        class: 'menu-item' + (item.checked ? ' checked' : ''), role: 'menuitem',
-        disabled: item.enabled === false, text: label(item.text),
+        class: 'menu-item' + (item.checked ? ' checked' : '') + (item.items?.length ? ' has-submenu' : ''),
+        role: 'menuitem', disabled: item.enabled === false, text: label(item.text),
       });
+      if (item.items?.length) {
+        entry.setAttribute('aria-haspopup', 'menu');
+        entry.addEventListener('click', () => this.openSubmenu(menu, entry, item.items, handles));
+        menu.append(entry);
+        continue;
+      }
       entry.addEventListener('click', () => {
         this.closeAll();
         if (item.view !== undefined) this.app.setViewMode(item.view);
@@ -74,6 +80,18 @@ export class Menus {
       menu.append(entry);
     }
     return menu;
+  }
+
+  // Opens `items` beside `entry` of `menu`, in place of a submenu opened there before.
+  openSubmenu(menu, entry, items, handles) {
+    menu.submenu?.remove();
+    const sub = this.build(items, handles);
+    const rect = entry.getBoundingClientRect();
+    sub.style.left = `${rect.right}px`;
+    sub.style.top = `${rect.top}px`;
+    this.bar.append(sub);  // closeAll takes it away with the others
+    menu.submenu = sub;
+    sub.querySelector('.menu-item:not([disabled])')?.focus();
   }
 
   async showContext(x, y, handles, which) {
