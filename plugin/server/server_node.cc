@@ -8,10 +8,10 @@
 #include "peers/console/host/ui_queue.h"
 #include "peers/console/objectmodel/sfc_org_node.h"
 #include "plugin/framework/folder_node.h"
-#include "plugin/server/env_dispatcher.h"
 #include "plugin/framework/icon_table.h"
 #include "plugin/framework/node_page.h"
 #include "plugin/framework/plugin_settings.h"
+#include "plugin/server/env_dispatcher.h"
 #include "plugin/server/server_login.h"
 #include "plugin/server/server_resources.h"
 #include "plugin/serverlist/server_list.h"
@@ -42,7 +42,7 @@ CServerTI::CServerTI() = default;
 
 CServerTI::~CServerTI() {
   DropConnection();
-  OstrelWriteProfileString(kProfileConnected, StoredPasswordKey(host_), "");
+  if (!host_.empty()) OstrelWriteProfileString(kProfileConnected, StoredPasswordKey(host_), "");
 }
 
 int CServerTI::Initialize(COstrelTreeListItem* parent, const std::string& path) {
@@ -111,7 +111,6 @@ int CServerTI::OpenConnection() {
   }
   server_ = std::move(login.server);
   loginResult_ = login.loginResult;
-  passwordRemembered_ = login.passwordRemembered;
   root_ = server_->GetMyOrganization();
   UseHostQueueForServerEvents();
   env_ = std::make_unique<CServerEnv>(server_.get());
@@ -148,7 +147,7 @@ int CServerTI::LoadChildren() {
   if (!connected_) return 1;
   OstrelResourceStack resources(GetResourceHandle());
   COstrelWaitCursor wait;
-  if ((server_ && !server_->isServerRunning()) || !server_ || !server_->GetMyOrganization()) {
+  if (!server_ || !server_->isServerRunning() || !server_->GetMyOrganization()) {
     OstrelMessageBox(SFCObject::GetLastError(), PluginString(kIdsServerErrorCaption),
                      MB_OK | MB_ICONERROR);
     return 0;

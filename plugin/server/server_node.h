@@ -113,7 +113,6 @@ class CServerTI : public CPluginNode, public IServerContext {
   bool loadingTree_ = false;
   // Logon.
   std::string firstUser_, firstPassword_;
-  bool passwordRemembered_ = false;
   int loginResult_ = 0;
   // Events.
   bool connectionLost_ = false;

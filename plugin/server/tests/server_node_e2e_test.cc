@@ -224,7 +224,8 @@ TEST_F(ServerNodeTest, ALostConnectionIsReportedAtTheNextRefreshAndDisconnects) 
   server_.Stop();  // the notifier sees the server go: event 19
   ASSERT_TRUE(SettleUntil([&] { return !Node()->IsConnected(); }));
   EXPECT_EQ(host_.Frontend().LastMessage(),
-            "The connection to the server 127.0.0.1 was lost. Select the server to log on again.");
+            "The connection to the server 127.0.0.1 was lost. Its folders are closed; select the server "
+            "again to log on.");
   EXPECT_EQ(Node()->ChildCount(), 0u);
 }
 
