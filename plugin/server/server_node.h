@@ -94,6 +94,8 @@ class CServerTI : public CPluginNode, public IServerContext {
   // Passes an event on to the nodes below (subscribers of the environment).
   void Relay(int event, const std::string& text);
   void ConnectionLost();
+  // The new-server sheet in mode edit; on OK a new node takes this one's place.
+  void EditEntry();
   void RemoveEntry();
 
   // Connection.

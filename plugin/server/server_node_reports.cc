@@ -6,6 +6,7 @@
 #include "plugin/server/report_jobs.h"
 #include "plugin/server/server_node.h"
 #include "plugin/server/server_resources.h"
+#include "plugin/serverlist/browser_check.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ bool AsksForOptions(ReportKind kind) {
 void CServerTI::RunReport(ReportKind kind) {
   if (!connected_ || !root_) return;
   OstrelResourceStack resources(GetResourceHandle());
+  if (!CheckBrowser()) return;
   std::vector<ServerReportJob> jobs(1);
   jobs[0].kind = kind;
   if (AsksForOptions(kind)) {

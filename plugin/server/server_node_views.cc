@@ -1,4 +1,7 @@
 // How the server node shows itself (list row, icon, pages) and its commands.
+#include <algorithm>
+
+#include "peers/console/host/class_registry.h"
 #include "peers/console/host/host_services.h"
 #include "peers/console/host/message_box.h"
 #include "peers/console/host/resources.h"
@@ -6,6 +9,7 @@
 #include "plugin/framework/plugin_settings.h"
 #include "plugin/server/server_node.h"
 #include "plugin/server/server_resources.h"
+#include "plugin/serverlist/new_server_sheet.h"
 #include "plugin/serverlist/server_list.h"
 
 std::string ServerText(int id, const std::string& host) {
@@ -96,7 +100,7 @@ int CServerTI::InitMenuInfo(int command, int& enable, int& check, int flag) {
     enable = connected_ ? 1 : 0;
     return 1;
   }
-  if (command == kCmdRemoveServer || command == kCmdExploreFromHere) {
+  if (command == kCmdEditServer || command == kCmdRemoveServer || command == kCmdExploreFromHere) {
     enable = 1;
     return 1;
   }
@@ -116,6 +120,9 @@ int CServerTI::Command(COstrelTLItemList& selection, int command, int extra, voi
       SetRedraw();
       InvokeRefresh();
       return 1;
+    case kCmdEditServer:
+      EditEntry();
+      return 1;
     case kCmdRemoveServer:
       RemoveEntry();
       return 1;
@@ -125,6 +132,31 @@ int CServerTI::Command(COstrelTLItemList& selection, int command, int extra, voi
     default:
       return CPluginNode::Command(selection, command, extra, data);
   }
+}
+
+void CServerTI::EditEntry() {
+  OstrelResourceStack resources(GetResourceHandle());
+  CPSNewServer sheet(CPSNewServer::kEdit);
+  DlgNewServer& page = sheet.ServerPage();
+  page.name = host_;
+  page.port = std::to_string(port_);
+  page.comment = comment_;
+  if (sheet.DoModal() != IDOK || !page.saved) return;
+  COstrelTreeListItem* parent = GetParent();
+  if (!parent) return;
+  size_t place = 0;
+  while (place < parent->ChildCount() && parent->Child(place) != this) ++place;
+  std::unique_ptr<COstrelTreeListItem> replacement = OstrelCreateObject("CServerTI");
+  if (!replacement) return;
+  // This node leaves the tree now (it is destroyed after this command, closing its
+  // connection); the new one reads the saved port and comment from the list.
+  const std::string host = host_;
+  SetDeleted();
+  COstrelTreeListItem* node = parent->InsertChild(std::min(place, parent->ChildCount()),
+                                                  std::move(replacement));
+  node->Initialize(parent, host);
+  parent->SetListInvalid();
+  InvokeRefresh();
 }
 
 void CServerTI::RemoveEntry() {

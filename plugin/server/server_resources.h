@@ -25,6 +25,7 @@ enum : int {
   kMenuServerAction = 21301,
   // Commands.
   kCmdDisconnect = 21200,
+  kCmdEditServer = 21201,
   kCmdRemoveServer = 21202,
   kCmdExploreFromHere = 21203,
   kCmdFirstReport = 21210,  // + ReportKind

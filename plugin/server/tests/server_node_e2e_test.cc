@@ -14,8 +14,10 @@
 #include "peers/console/dialogs/reports/dlg_organisation_report.h"
 #include "peers/console/host/host_services.h"
 #include "peers/console/host/message_box.h"
+#include "peers/console/host/property_sheet.h"
 #include "plugin/server/server_login.h"
 #include "plugin/server/server_resources.h"
+#include "plugin/serverlist/new_server_sheet.h"
 #include "plugin/serverlist/server_list.h"
 #include "plugin/testsupport/plugin_host.h"
 #include "tests/support/server_process.h"
@@ -250,6 +252,32 @@ TEST_F(ServerNodeTest, AnOrganizationReportIsMadeAndOpened) {
   ASSERT_EQ(host_.Run(kHost, kCmdFirstReport + static_cast<int>(ReportKind::kHardware)), 1);
   EXPECT_NE(host_.Frontend().LastMessage().find("hardware"), std::string::npos);
   EXPECT_EQ(Count("document "), 1u);
+}
+
+TEST_F(ServerNodeTest, EditingTheEntryPutsANewNodeInItsPlace) {
+  Remember("admin", "secret");
+  ASSERT_TRUE(Select());
+  CServerTI* before = Node();
+  ASSERT_TRUE(before->IsConnected());
+  bool nameEnabled = true;
+  host_.Frontend().Expect([&](OstrelWindow& window) {
+    auto& sheet = static_cast<COstrelPropertySheet&>(window);
+    COstrelPropertyPage* page = sheet.Page(0);
+    nameEnabled = page->Control(DlgNewServer::kCtlName)->enabled;
+    page->UserSetText(DlgNewServer::kCtlComment, "edited");
+    sheet.UserButton(IDOK);
+  });
+  ASSERT_EQ(host_.Run(kHost, kCmdEditServer), 1);
+  host_.Settle();
+  EXPECT_FALSE(nameEnabled);  // an entry keeps its server name
+  ASSERT_EQ(ReadServerList().size(), 1u);
+  EXPECT_EQ(ReadServerList()[0].comment, "edited");
+  CServerTI* after = Node();
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->GetComment(), "edited");
+  EXPECT_EQ(after->GetPort(), static_cast<unsigned>(server_.port()));
+  EXPECT_FALSE(after->IsConnected());  // the new node logs on when it is selected
+  EXPECT_EQ(host_.Root()->ChildCount(), 1u);
 }
 
 TEST_F(ServerNodeTest, RemovingTheEntryTakesTheNodeAndItsPasswordAway) {
