@@ -76,7 +76,15 @@ export class TreeView {
     const ul = el('ul', { role: 'group' });
     for (const child of nodes) {
       const old = this.items.get(child.h);
-      ul.append(old && old.node.path === child.path ? old.li : this.makeItem(child, item.depth + 1));
+      if (old && old.node.path === child.path) {
+        // The row stays (with its expanded children); its icon and text may have changed.
+        old.node = { ...old.node, ...child };
+        old.row.querySelector('.icon').src = iconUrl(child.icon);
+        old.row.querySelector('.tree-text').textContent = child.text;
+        ul.append(old.li);
+      } else {
+        ul.append(this.makeItem(child, item.depth + 1));
+      }
     }
     if (item.childList) item.childList.replaceWith(ul); else item.li.append(ul);
     item.childList = ul;
