@@ -121,10 +121,16 @@ int CServerTI::OpenConnection() {
     LoadChildren();
     SetListInvalid();
   }
+  MarkChanged();
+  return 1;
+}
+
+void CServerTI::MarkChanged() {
+  // The node's own row (its icon tells whether it is connected) is drawn by the parent.
+  if (COstrelTreeListItem* parent = GetParent()) parent->SetListInvalid();
   SetInvalid();
   SetRedraw();
   InvokeRefresh();
-  return 1;
 }
 
 void CServerTI::Disconnect() {

@@ -86,6 +86,8 @@ class CServerTI : public CPluginNode, public IServerContext {
   void RunReport(ReportKind kind);
 
  private:
+  // Marks the node, its row in the parent's list and its page for a redraw.
+  void MarkChanged();
   // Ends the environment's subscriptions and events, then the connection.
   void DropConnection();
   // Marks the node for a redraw and asks for the Refresh that takes the next event

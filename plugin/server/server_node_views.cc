@@ -115,10 +115,8 @@ int CServerTI::Command(COstrelTLItemList& selection, int command, int extra, voi
   switch (command) {
     case kCmdDisconnect:
       Disconnect();
-      SetInvalid();
       SetListInvalid();
-      SetRedraw();
-      InvokeRefresh();
+      MarkChanged();
       return 1;
     case kCmdEditServer:
       EditEntry();

@@ -50,6 +50,7 @@ test('selecting the server asks for the password and logs on', async () => {
   await page.locator('#list .row', { hasText: 'My Organization' }).waitFor();
   assert.deepEqual(await listNames(), FIXED_CHILDREN);
   await page.locator('body[data-loading=false]').waitFor();
+  await page.frameLocator('#pane').locator('#NodeCaption', { hasText: '127.0.0.1' }).waitFor();
   await screenshot(page, '15-server-node');
 });
 
