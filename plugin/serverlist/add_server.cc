@@ -17,6 +17,8 @@ void CServerTIEnum::AddServer() {
   const DlgNewServer& page = sheet.ServerPage();
   if (page.name.empty() || page.port.empty()) return;
 
+  // The children first: built later, they would hold the new server a second time.
+  if ((GetState() & kChildrenWanted) && !GetItems(kChildrenWanted)) return;
   // A server that is listed already keeps its one node: show it.
   if (CPluginNode* listed = FindServer(page.name)) {
     NavigateTo(listed->Id());

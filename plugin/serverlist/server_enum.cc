@@ -53,7 +53,7 @@ int CServerTIEnum::AppMenuInfo(OstrelMenu& menu) {
 
 int CServerTIEnum::InitMenuInfo(int command, int& enable, int& check, int flag) {
   if (command == kCmdAddServer || command == kCmdAddServerTask) {
-    enable = 0;  // ADD-SERVER-PENDING: enabled once the login dialog is in the build
+    enable = 1;
     check = 0;
     return 1;
   }
@@ -67,6 +67,10 @@ int CServerTIEnum::InitMenuInfo(int command, int& enable, int& check, int flag) 
 
 int CServerTIEnum::Command(COstrelTLItemList& selection, int command, int extra, void* data) {
   switch (command) {
+    case kCmdAddServer:
+    case kCmdAddServerTask:
+      AddServer();
+      return 1;
     case kCmdDiscoverServers:
       Discover();
       return 1;
