@@ -50,11 +50,15 @@ std::string FindSubKey(const std::string& name) {
   return "";
 }
 
+// The first "Server%d" no subkey bears. Key names are compared without regard to case,
+// as the registry opens them: an exact comparison would pick "Server1" beside an
+// existing "server1" and overwrite that entry.
 std::string FreeSubKeyName() {
   std::vector<std::string> taken = platform::RegSubKeys(RegRoot::kCurrentUser, kServerListKey);
   for (int number = 1;; ++number) {
     std::string candidate = "Server" + std::to_string(number);
-    if (std::find(taken.begin(), taken.end(), candidate) == taken.end()) return candidate;
+    auto same = [&](const std::string& name) { return strcasecmp(name.c_str(), candidate.c_str()) == 0; };
+    if (std::none_of(taken.begin(), taken.end(), same)) return candidate;
   }
 }
 

@@ -84,6 +84,16 @@ TEST_F(ServerListTest, NewEntryIsUpperCaseOnceAndTakesTheFirstFreeNumber) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"ONE", "SRV1", "THREE"}));
 }
 
+// Subkey names are the registry's, which compares them without case: a subkey another
+// program named "server1" is taken, so the new entry goes to Server2 and ONE stays.
+TEST_F(ServerListTest, NewEntryDoesNotTakeASubkeyNamedInAnotherCase) {
+  Put("server1", "ONE");
+  std::string name = "two";
+  EXPECT_TRUE(SaveServerEntry(name, "1900", "", ServerSaveMode::kNew));
+  EXPECT_EQ(Value("Server2", "Server"), "TWO");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"ONE", "TWO"}));
+}
+
 TEST_F(ServerListTest, RemovalNeedsHostAndPortAndForgetsThePassword) {
   Put("Server1", "SRV1", "1900");
   Put("Server2", "SRV2", "1901");
