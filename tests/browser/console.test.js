@@ -219,7 +219,7 @@ test('a list of 10,000 rows draws only the rows in sight', async () => {
   await listRow('row 00000').waitFor();
   const drawn = await page.locator('#list .row').count();
   assert.ok(drawn > 5 && drawn < 80, `${drawn} rows in the document`);
-  await page.locator('#list-viewport').evaluate((v) => { v.scrollTop = v.scrollHeight; });
+  await page.locator('#list-grid').evaluate((v) => { v.scrollTop = v.scrollHeight; });
   await listRow('row 09999').waitFor();
   assert.ok((await page.locator('#list .row').count()) < 80);
   await screenshot(page, '10-big-list');

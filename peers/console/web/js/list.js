@@ -1,6 +1,8 @@
 // The list of the selected node's children in four view modes (large icons, small
 // icons, list, details). Only the rows in sight are in the document: a list of
-// thousands of rows costs what a screenful costs.
+// thousands of rows costs what a screenful costs. To a screen reader it is a grid in
+// every mode: aria-rowcount and aria-rowindex tell the whole size and each row's place,
+// and the current row is the grid's active descendant while the focus stays on it.
 import { el, iconUrl } from './dom.js';
 
 const GEOMETRY = {
@@ -15,17 +17,21 @@ export class ListView {
     this.container = container;
     this.app = app;
     this.header = container.querySelector('#list-header');
-    this.viewport = container.querySelector('#list-viewport');
+    // The grid scrolls itself (the header row sticks at its top), so the element that
+    // scrolls is the one that has the focus.
+    this.viewport = container.querySelector('#list-grid');
+    this.grid = this.viewport;
     this.spacer = container.querySelector('#list-spacer');
     this.data = { rows: [], columns: [], mode: 3 };
     this.order = [];
     this.selected = new Set();
     this.anchor = -1;
+    this.current = -1; // the position the keyboard is on
     this.sort = { column: -1, ascending: true };
     this.drawn = new Map(); // row index -> element
     this.viewport.addEventListener('scroll', () => this.draw());
     new ResizeObserver(() => this.draw(true)).observe(this.viewport);
-    container.addEventListener('keydown', (e) => this.onKey(e));
+    this.grid.addEventListener('keydown', (e) => this.onKey(e));
     this.viewport.addEventListener('contextmenu', (e) => {
       if (e.target === this.viewport || e.target === this.spacer) {
         e.preventDefault();
@@ -40,6 +46,8 @@ export class ListView {
     this.order = data.rows.map((_, i) => i);
     if (!sameNode) {
       this.selected.clear();
+      this.anchor = -1;
+      this.current = -1;
       this.sort = { column: -1, ascending: true };
       this.viewport.scrollTop = 0;
     } else {
@@ -60,18 +68,28 @@ export class ListView {
     return g.width ? Math.max(1, Math.floor(this.viewport.clientWidth / g.width)) : 1;
   }
 
+  // Rows are counted from 1, the header row (details only) first.
+  headerRows() {
+    return this.data.mode === 3 ? 1 : 0;
+  }
+
   drawHeader() {
     const report = this.data.mode === 3;
     this.header.hidden = !report;
     this.container.className = this.geometry().className;
+    this.grid.setAttribute('aria-rowcount', String(this.order.length + this.headerRows()));
+    this.grid.setAttribute('aria-colcount', String(report ? this.data.columns.length : 1));
     if (!report) return;
     this.header.replaceChildren(...this.data.columns.map((column, i) => {
-      const arrow = this.sort.column === i ? (this.sort.ascending ? ' ▲' : ' ▼') : '';
+      const sorted = this.sort.column === i;
+      const arrow = sorted ? (this.sort.ascending ? ' ▲' : ' ▼') : '';
       return el('div', {
         class: 'col' + (column.format === 1 ? ' right' : ''), role: 'columnheader',
-        style: `width:${column.width}px`, text: column.caption + arrow,
-        onclick: () => this.sortBy(i),
-      });
+        'aria-sort': sorted ? (this.sort.ascending ? 'ascending' : 'descending') : null,
+        // The whole header sorts; its button (whose click bubbles here) is the tab stop.
+        style: `width:${column.width}px`, onclick: () => this.sortBy(i),
+      }, el('button', { class: 'sort', text: column.caption, title: `Sort by ${column.caption}` }),
+      arrow ? el('span', { 'aria-hidden': 'true', text: arrow }) : null);
     }));
   }
 
@@ -102,12 +120,13 @@ export class ListView {
     const perLine = this.perLine();
     const lines = Math.ceil(this.order.length / perLine);
     this.spacer.style.height = `${lines * g.height}px`;
-    const top = this.viewport.scrollTop;
+    const top = Math.max(0, this.viewport.scrollTop - this.spacer.offsetTop);
     const first = Math.max(0, Math.floor(top / g.height) - 2) * perLine;
     const last = Math.min(this.order.length, (Math.ceil((top + this.viewport.clientHeight) / g.height) + 2) * perLine);
     if (force) {
       for (const element of this.drawn.values()) element.remove();
       this.drawn.clear();
+      this.grid.setAttribute('aria-rowcount', String(this.order.length + this.headerRows()));
     }
     for (const [position, element] of this.drawn) {
       if (position < first || position >= last) {
@@ -121,6 +140,20 @@ export class ListView {
       this.drawn.set(position, element);
       this.spacer.append(element);
     }
+    this.markCurrent();
+  }
+
+  // The row the keyboard is on, when it is drawn; a row scrolled out of the document
+  // cannot be an active descendant.
+  markCurrent() {
+    const element = this.drawn.get(this.current);
+    for (const other of this.spacer.querySelectorAll('.row.current')) if (other !== element) other.classList.remove('current');
+    if (element) {
+      element.classList.add('current');
+      this.grid.setAttribute('aria-activedescendant', element.id);
+    } else {
+      this.grid.removeAttribute('aria-activedescendant');
+    }
   }
 
   makeRow(position, perLine, g) {
@@ -130,13 +163,14 @@ export class ListView {
     const large = this.data.mode === 0;
     const style = `top:${line * g.height}px;` + (g.width ? `left:${column * g.width}px;width:${g.width}px;` : '');
     const cells = this.data.mode === 3
-      ? this.data.columns.map((c, i) => el('div', { class: 'cell' + (c.format === 1 ? ' right' : ''), style: `width:${c.width}px` },
+      ? this.data.columns.map((c, i) => el('div', { class: 'cell' + (c.format === 1 ? ' right' : ''), role: 'gridcell', style: `width:${c.width}px` },
         i === 0 ? el('img', { src: iconUrl(row.icon), alt: '', class: 'icon' }) : null, el('span', { text: row.cells[i] || '' })))
       : [el('img', { src: iconUrl(row.icon, large ? 32 : 16), alt: '', class: large ? 'icon-large' : 'icon' }),
-        el('span', { class: 'name', text: row.cells[0] || '' })];
+        el('span', { class: 'name', role: 'gridcell', text: row.cells[0] || '' })];
     const element = el('div', {
       class: 'row' + (this.selected.has(row.h) ? ' selected' : ''), role: 'row', style, draggable: 'true',
-      'data-h': row.h,
+      id: `list-row-${row.h}`, 'data-h': row.h, 'aria-rowindex': position + 1 + this.headerRows(),
+      'aria-selected': this.selected.has(row.h) ? 'true' : 'false',
     }, ...cells);
     element.addEventListener('click', (e) => this.click(position, e));
     element.addEventListener('dblclick', () => this.app.openNode(row.h));
@@ -165,6 +199,7 @@ export class ListView {
   selectOnly(position) {
     this.selected = new Set([this.data.rows[this.order[position]].h]);
     this.anchor = position;
+    this.current = position;
     this.refreshSelection();
   }
 
@@ -180,47 +215,84 @@ export class ListView {
       this.selected = new Set([handle]);
       this.anchor = position;
     }
+    this.current = position;
     this.refreshSelection();
-    this.container.focus();
+    this.grid.focus();
   }
 
   refreshSelection() {
     for (const element of this.drawn.values()) {
-      element.classList.toggle('selected', this.selected.has(Number(element.dataset.h)));
+      const selected = this.selected.has(Number(element.dataset.h));
+      element.classList.toggle('selected', selected);
+      element.setAttribute('aria-selected', selected ? 'true' : 'false');
     }
+    this.markCurrent();
     this.app.selectionChanged(this.selectedHandles());
   }
 
+  // Arrows move the selection (by a line of icons up and down), Shift extends it,
+  // Ctrl moves without selecting and Ctrl+Space toggles; Page Up and Down, Home, End;
+  // Enter opens; Shift+F10 or the menu key opens the context menu.
   onKey(e) {
-    if (!this.order.length) return;
+    if (e.target !== this.grid || !this.order.length) return;
     const step = this.data.mode === 3 || this.data.mode === 2 ? 1 : this.perLine();
+    const page = Math.max(1, Math.floor(this.viewport.clientHeight / this.geometry().height) - 1) * step;
     const positions = this.order.map((i) => this.data.rows[i].h);
-    let current = this.anchor >= 0 ? this.anchor : positions.findIndex((h) => this.selected.has(h));
+    let current = this.current >= 0 ? this.current : positions.findIndex((h) => this.selected.has(h));
     const move = (to) => {
       to = Math.max(0, Math.min(this.order.length - 1, to));
-      this.selectOnly(to);
+      if (e.shiftKey) this.selectRange(this.anchor >= 0 ? this.anchor : to, to);
+      else if (e.ctrlKey) this.current = to;
+      else this.selectOnly(to);
+      this.current = to;
       this.scrollTo(to);
+      this.markCurrent();
     };
+    if (e.key === 'ContextMenu' || (e.shiftKey && e.key === 'F10')) {
+      e.preventDefault();
+      if (current < 0) move(0);
+      const element = this.drawn.get(this.current);
+      const rect = (element || this.viewport).getBoundingClientRect();
+      this.app.menus.showContext(rect.left + 24, rect.top + 12, this.selectedHandles(), 'list', this.grid);
+      return;
+    }
     switch (e.key) {
       case 'ArrowDown': move(current + step); break;
       case 'ArrowUp': move(current - step); break;
       case 'ArrowRight': if (step > 1) move(current + 1); else return; break;
       case 'ArrowLeft': if (step > 1) move(current - 1); else return; break;
+      case 'PageDown': move(current + page); break;
+      case 'PageUp': move(current - page); break;
       case 'Home': move(0); break;
       case 'End': move(this.order.length - 1); break;
       case 'Enter': if (current >= 0) this.app.openNode(positions[current]); break;
+      case ' ':
+        if (current < 0) return;
+        if (e.ctrlKey && this.selected.has(positions[current])) this.selected.delete(positions[current]);
+        else this.selected.add(positions[current]);
+        this.anchor = current;
+        this.refreshSelection();
+        break;
       case 'a': if (e.ctrlKey) { this.selected = new Set(positions); this.refreshSelection(); } else return; break;
       default: return;
     }
     e.preventDefault();
   }
 
+  selectRange(from, to) {
+    const [low, high] = [Math.min(from, to), Math.max(from, to)];
+    this.selected = new Set(this.order.slice(low, high + 1).map((i) => this.data.rows[i].h));
+    this.refreshSelection();
+  }
+
+  // Scrolls the row at `position` into sight, below the header row that sticks.
   scrollTo(position) {
     const g = this.geometry();
+    const header = this.spacer.offsetTop;
     const top = Math.floor(position / this.perLine()) * g.height;
     if (top < this.viewport.scrollTop) this.viewport.scrollTop = top;
-    else if (top + g.height > this.viewport.scrollTop + this.viewport.clientHeight) {
-      this.viewport.scrollTop = top + g.height - this.viewport.clientHeight;
+    else if (top + header + g.height > this.viewport.scrollTop + this.viewport.clientHeight) {
+      this.viewport.scrollTop = top + header + g.height - this.viewport.clientHeight;
     }
   }
 }
