@@ -47,6 +47,14 @@ class App {
     status.append(link);
   }
 
+  // Said by screen readers without moving the focus (a wizard's next step).
+  announce(text) {
+    const region = document.getElementById('announce');
+    region.textContent = '';
+    // A fresh text node after a tick, so that the same text twice is said twice.
+    setTimeout(() => { region.textContent = text; }, 50);
+  }
+
   async start() {
     await this.connection.open();
     const hello = await this.request('hello');
@@ -87,7 +95,7 @@ class App {
     const result = await this.request('select', { node: handle }).finally(() => { this.selecting -= 1; });
     this.selected = handle;
     this.selectedPath = result.path;
-    this.tree.markSelected(handle);
+    this.tree.markSelected(handle, result.path);
     const url = '/node/' + result.path.split('/').map(encodeURIComponent).join('/');
     if (location.pathname !== url && mode !== 'none') {
       if (mode === 'replace') history.replaceState(null, '', url); else history.pushState(null, '', url);
@@ -189,6 +197,7 @@ class App {
     box.hidden = !output.shown;
     if (!output.shown || !output.columns) return;
     document.getElementById('output-caption').textContent = output.caption;
+    this.announce(`${output.caption} opened below`);
     const table = el('table', {}, el('thead', {}, el('tr', {}, ...output.columns.map((c) => el('th', { style: `width:${c.width}px`, text: c.caption })))),
       el('tbody', {}, ...output.rows.map((row) => el('tr', {}, ...row.map((cell) => el('td', { text: cell }))))));
     document.getElementById('output-body').replaceChildren(table);
@@ -258,7 +267,20 @@ class App {
         this.command(CMD_PASTE, [this.selected]);
       } else if (e.altKey && e.key === 'ArrowLeft') history.back();
       else if (e.altKey && e.key === 'ArrowRight') history.forward();
+      else if (e.key === 'F6') {
+        e.preventDefault();
+        this.nextArea(e.shiftKey ? -1 : 1);
+      }
     });
+  }
+
+  // F6 and Shift+F6 step through the tree, the list, the page and the output view.
+  nextArea(direction) {
+    const areas = [document.getElementById('tree'), document.getElementById('list-grid'), this.pane, document.getElementById('output-body')]
+      .filter((area) => area.getClientRects().length);
+    const at = areas.findIndex((area) => area.contains(document.activeElement));
+    const next = areas[(at + direction + areas.length) % areas.length];
+    next.focus();
   }
 
   // F2: rename the selected list item in place.
@@ -279,7 +301,7 @@ class App {
         if (!ok) this.status('The name was refused.');
       }
       await this.loadList();
-      document.getElementById('list').focus();
+      document.getElementById('list-grid').focus();
     };
     input.addEventListener('keydown', (e) => {
       e.stopPropagation();
