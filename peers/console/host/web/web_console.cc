@@ -39,7 +39,9 @@ OstrelWebServer::Response Document(const std::string& file) {
 }
 
 // The pane's script: window.external for the page's links, and the page's
-// "Name=Value" lines placed into the elements of those ids.
+// "Name=Value" lines placed into the elements of those ids. Page templates make links
+// of elements with an onclick; the script makes those reachable with Tab and pressed
+// with Enter or Space, as links are.
 std::string PaneScript(const std::vector<std::string>& lines) {
   std::string data = json(lines).dump(-1, ' ', true);
   // Keep the data inside its script element whatever the values hold.
@@ -50,7 +52,11 @@ std::string PaneScript(const std::vector<std::string>& lines) {
          ";window.external={ItemCommand:function(id){parent.postMessage({ostrel:'command',id:id},'*');},"
          "NavigateTo:function(p){parent.postMessage({ostrel:'navigate',path:String(p)},'*');}};"
          "function place(){lines.forEach(function(l){var i=l.indexOf('=');if(i<0)return;"
-         "var e=document.getElementById(l.slice(0,i));if(e)e.innerHTML=l.slice(i+1);});}"
+         "var e=document.getElementById(l.slice(0,i));if(e)e.innerHTML=l.slice(i+1);});"
+         "document.querySelectorAll('[onclick]').forEach(function(e){"
+         "if(e.matches('a[href],button,input,select,textarea'))return;"
+         "if(!e.hasAttribute('tabindex'))e.tabIndex=0;if(!e.hasAttribute('role'))e.setAttribute('role','link');"
+         "e.addEventListener('keydown',function(k){if(k.key==='Enter'||k.key===' '){k.preventDefault();e.click();}});});}"
          "if(document.readyState==='loading')document.addEventListener('DOMContentLoaded',place);"
          "else place();})();</script>";
 }
