@@ -187,6 +187,24 @@ test('keyboard: a context menu opens a dialog, which traps the focus and gives i
   assert.equal((await active()).id, 'tree');
 
   await treeAt('Servers');
+  await press('Shift+F10');
+  await focusMenuItem('Properties');
+  await press('Enter');
+  const sheet = page.locator('.window.sheet');
+  await sheet.waitFor();
+  assert.equal((await active()).text, 'General'); // the tabs come first
+  await press('ArrowRight');
+  await sheet.getByRole('tabpanel', { name: 'Options' }).waitFor();
+  assert.equal((await active()).text, 'Options');
+  await press('Tab');
+  const radio = () => page.evaluate(() => document.activeElement.dataset.key);
+  assert.equal(await radio(), '1011:3'); // Details, the mode now
+  await press('ArrowUp'); // the host answers each change; the focus stays on the radio
+  await page.waitForFunction(() => document.activeElement.dataset.key === '1011:2' && document.activeElement.checked);
+  await press('Escape');
+  await sheet.waitFor({ state: 'detached' });
+  assert.equal((await active()).id, 'tree');
+
   await press('Shift+F10', 'Enter');
   await dialog.waitFor();
   await press('Escape'); // cancels

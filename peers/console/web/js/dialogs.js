@@ -16,6 +16,17 @@ function tabStops(box) {
   return [...box.querySelectorAll(FOCUSABLE)].filter((e) => !e.disabled && e.tabIndex >= 0 && e.getClientRects().length);
 }
 
+// Up, Down, Home and End among `elements`, which share one tab stop: moves the stop
+// and the focus, and returns the index moved to, or -1 for any other key.
+function roveVertically(elements, index, key) {
+  const to = { ArrowDown: index + 1, ArrowUp: index - 1, Home: 0, End: elements.length - 1 }[key];
+  if (to === undefined) return -1;
+  const target = elements[Math.max(0, Math.min(elements.length - 1, to))];
+  for (const other of elements) other.tabIndex = other === target ? 0 : -1;
+  target.focus();
+  return elements.indexOf(target);
+}
+
 // What names a focused element across a rebuild of its window: its kind and its label.
 function focusKey(element) {
   const name = element.dataset.key || element.getAttribute('aria-label') || element.textContent.trim();
@@ -230,12 +241,9 @@ export class Windows {
     body.addEventListener('keydown', (e) => {
       const r = rows.indexOf(e.target);
       if (r < 0) return;
-      const to = { ArrowDown: r + 1, ArrowUp: r - 1, Home: 0, End: rows.length - 1 }[e.key];
-      if (to !== undefined) {
-        const row = rows[Math.max(0, Math.min(rows.length - 1, to))];
-        for (const other of rows) other.tabIndex = other === row ? 0 : -1;
-        row.focus();
-        if (!e.ctrlKey) choose([rows.indexOf(row)]);
+      const moved = roveVertically(rows, r, e.key);
+      if (moved >= 0) {
+        if (!e.ctrlKey) choose([moved]);
       } else if (e.key === ' ') {
         choose(e.ctrlKey ? toggled(r) : [r]);
       } else {
@@ -333,7 +341,9 @@ export class Windows {
       const to = { ArrowRight: model.active + 1, ArrowLeft: model.active - 1, Home: 0, End: count - 1 }[e.key];
       if (to === undefined) return;
       e.preventDefault();
-      go((to + count) % count);
+      const next = (to + count) % count;
+      list.children[next].focus(); // the rebuilt sheet keeps the focus on this tab
+      go(next);
     });
     return list;
   }
@@ -392,17 +402,12 @@ export class Windows {
     list.addEventListener('keydown', (e) => {
       const i = elements.indexOf(e.target);
       if (i < 0) return;
-      const to = { ArrowDown: i + 1, ArrowUp: i - 1, Home: 0, End: elements.length - 1 }[e.key];
-      if (to !== undefined) {
-        const target = elements[Math.max(0, Math.min(elements.length - 1, to))];
-        for (const other of elements) other.tabIndex = other === target ? 0 : -1;
-        target.focus();
-      } else if (e.key === 'Enter') {
+      if (e.key === 'Enter') {
         open(entries[i]);
       } else if (e.key === ' ') {
         if (!entries[i].folder) name.value = entries[i].name;
         for (const [j, other] of elements.entries()) other.setAttribute('aria-selected', j === i && !entries[i].folder ? 'true' : 'false');
-      } else {
+      } else if (roveVertically(elements, i, e.key) < 0) {
         return;
       }
       e.preventDefault();

@@ -20,7 +20,6 @@ export class ListView {
     // The grid scrolls itself (the header row sticks at its top), so the element that
     // scrolls is the one that has the focus.
     this.viewport = container.querySelector('#list-grid');
-    this.grid = this.viewport;
     this.spacer = container.querySelector('#list-spacer');
     this.data = { rows: [], columns: [], mode: 3 };
     this.order = [];
@@ -31,7 +30,7 @@ export class ListView {
     this.drawn = new Map(); // row index -> element
     this.viewport.addEventListener('scroll', () => this.draw());
     new ResizeObserver(() => this.draw(true)).observe(this.viewport);
-    this.grid.addEventListener('keydown', (e) => this.onKey(e));
+    this.viewport.addEventListener('keydown', (e) => this.onKey(e));
     this.viewport.addEventListener('contextmenu', (e) => {
       if (e.target === this.viewport || e.target === this.spacer) {
         e.preventDefault();
@@ -77,8 +76,8 @@ export class ListView {
     const report = this.data.mode === 3;
     this.header.hidden = !report;
     this.container.className = this.geometry().className;
-    this.grid.setAttribute('aria-rowcount', String(this.order.length + this.headerRows()));
-    this.grid.setAttribute('aria-colcount', String(report ? this.data.columns.length : 1));
+    this.viewport.setAttribute('aria-rowcount', String(this.order.length + this.headerRows()));
+    this.viewport.setAttribute('aria-colcount', String(report ? this.data.columns.length : 1));
     if (!report) return;
     this.header.replaceChildren(...this.data.columns.map((column, i) => {
       const sorted = this.sort.column === i;
@@ -126,7 +125,7 @@ export class ListView {
     if (force) {
       for (const element of this.drawn.values()) element.remove();
       this.drawn.clear();
-      this.grid.setAttribute('aria-rowcount', String(this.order.length + this.headerRows()));
+      this.viewport.setAttribute('aria-rowcount', String(this.order.length + this.headerRows()));
     }
     for (const [position, element] of this.drawn) {
       if (position < first || position >= last) {
@@ -150,9 +149,9 @@ export class ListView {
     for (const other of this.spacer.querySelectorAll('.row.current')) if (other !== element) other.classList.remove('current');
     if (element) {
       element.classList.add('current');
-      this.grid.setAttribute('aria-activedescendant', element.id);
+      this.viewport.setAttribute('aria-activedescendant', element.id);
     } else {
-      this.grid.removeAttribute('aria-activedescendant');
+      this.viewport.removeAttribute('aria-activedescendant');
     }
   }
 
@@ -217,7 +216,7 @@ export class ListView {
     }
     this.current = position;
     this.refreshSelection();
-    this.grid.focus();
+    this.viewport.focus();
   }
 
   refreshSelection() {
@@ -234,7 +233,7 @@ export class ListView {
   // Ctrl moves without selecting and Ctrl+Space toggles; Page Up and Down, Home, End;
   // Enter opens; Shift+F10 or the menu key opens the context menu.
   onKey(e) {
-    if (e.target !== this.grid || !this.order.length) return;
+    if (e.target !== this.viewport || !this.order.length) return;
     const step = this.data.mode === 3 || this.data.mode === 2 ? 1 : this.perLine();
     const page = Math.max(1, Math.floor(this.viewport.clientHeight / this.geometry().height) - 1) * step;
     const positions = this.order.map((i) => this.data.rows[i].h);
@@ -253,7 +252,7 @@ export class ListView {
       if (current < 0) move(0);
       const element = this.drawn.get(this.current);
       const rect = (element || this.viewport).getBoundingClientRect();
-      this.app.menus.showContext(rect.left + 24, rect.top + 12, this.selectedHandles(), 'list', this.grid);
+      this.app.menus.showContext(rect.left + 24, rect.top + 12, this.selectedHandles(), 'list', this.viewport);
       return;
     }
     switch (e.key) {
