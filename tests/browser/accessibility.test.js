@@ -38,6 +38,8 @@ async function focusMenuItem(text) {
   assert.equal((await active()).text, text);
 }
 
+const contextMenu = () => page.locator('#context:not([hidden])').waitFor();
+
 // F10 to the menu bar, Right to the menu `name`, Down opens it on its first item.
 async function openMenu(name) {
   await press('F10');
@@ -156,7 +158,7 @@ test('keyboard: the tree walks, opens, closes and finds by typing', async () => 
 test('keyboard: a context menu opens a dialog, which traps the focus and gives it back', async () => {
   await treeAt('Servers');
   await press('Shift+F10');
-  await page.locator('#context:not([hidden])').waitFor();
+  await contextMenu();
   assert.equal((await active()).text, 'New item...');
   await press('End');
   assert.equal((await active()).text, 'Refresh');
@@ -167,7 +169,9 @@ test('keyboard: a context menu opens a dialog, which traps the focus and gives i
   await page.locator('#context[hidden]').waitFor({ state: 'attached' });
   assert.equal((await active()).id, 'tree');
 
-  await press('ContextMenu', 'Enter');
+  await press('ContextMenu'); // the host is asked for the menu: wait for it
+  await contextMenu();
+  await press('Enter');
   const dialog = page.locator('.window.dialog');
   await dialog.waitFor();
   assert.equal((await active()).label, 'Name');
@@ -188,6 +192,7 @@ test('keyboard: a context menu opens a dialog, which traps the focus and gives i
 
   await treeAt('Servers');
   await press('Shift+F10');
+  await contextMenu();
   await focusMenuItem('Properties');
   await press('Enter');
   const sheet = page.locator('.window.sheet');
@@ -205,7 +210,9 @@ test('keyboard: a context menu opens a dialog, which traps the focus and gives i
   await sheet.waitFor({ state: 'detached' });
   assert.equal((await active()).id, 'tree');
 
-  await press('Shift+F10', 'Enter');
+  await press('Shift+F10');
+  await contextMenu();
+  await press('Enter');
   await dialog.waitFor();
   await press('Escape'); // cancels
   await dialog.waitFor({ state: 'detached' });
@@ -305,7 +312,7 @@ test('keyboard: the list tells its whole size in every view mode and opens its c
   assert.deepEqual(await grid(), { count: '10001', index: '10001', text: 'row 09999' });
   assert.ok((await page.locator('#list .row').count()) < 80);
   await press('Shift+F10');
-  await page.locator('#context:not([hidden])').waitFor();
+  await contextMenu();
   assert.equal((await active()).text, 'Delete');
   await press('Escape');
   assert.equal((await active()).id, 'list-grid');
