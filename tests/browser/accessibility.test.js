@@ -54,8 +54,9 @@ async function treeAt(name) {
   await press('Home');
   await page.waitForURL(/\/node\/Test%20Console$/);
   for (let i = 0; i < 10 && !page.url().endsWith(`/${encodeURIComponent(name)}`); i++) {
+    const before = page.url();
     await press('ArrowDown');
-    await loaded();
+    await page.waitForURL((url) => url.href !== before); // one step at a time
   }
   await loaded();
   assert.ok(page.url().endsWith(`/${encodeURIComponent(name)}`), page.url());
@@ -335,6 +336,7 @@ test('keyboard: the list tells its whole size in every view mode and opens its c
 
 test('keyboard: a link of the HTML pane is reached with Tab and pressed with Enter', async () => {
   await treeAt('Servers');
+  await page.frameLocator('#pane').locator('#NodeCaption', { hasText: 'Servers' }).waitFor();
   await press('F6', 'F6'); // the list, then the page
   await press('Tab');
   const frame = page.frame({ url: /\/pane\// });

@@ -89,6 +89,8 @@ class App {
 
   async selectNode(handle, { history: mode = 'push' } = {}) {
     document.body.dataset.loading = 'true';
+    // Only the last of overlapping selections (arrows held down) ends the loading.
+    const ticket = this.loadTicket = (this.loadTicket || 0) + 1;
     // The host answers a selection with a "navigated" push too; only navigations
     // the host starts itself (a page link, a new item) are followed.
     this.selecting = (this.selecting || 0) + 1;
@@ -103,7 +105,7 @@ class App {
     this.drawAddress(result.path);
     this.showPage(handle, result.page);
     await Promise.all([this.loadList(), this.menus.loadBar(handle)]);
-    if (this.selected === handle) document.body.dataset.loading = 'false';
+    if (ticket === this.loadTicket) document.body.dataset.loading = 'false';
   }
 
   // A double click or Enter on a list row: open it in the tree when it has children.

@@ -42,6 +42,11 @@ export class Menus {
       top.setAttribute('aria-expanded', 'false');
     }
     if (restore && hadFocus && this.returnFocus?.isConnected) this.returnFocus.focus();
+    if (this.pendingBar) {
+      const handle = this.pendingBar;
+      this.pendingBar = 0;
+      this.loadBar(handle);
+    }
   }
 
   remember() {
@@ -54,8 +59,14 @@ export class Menus {
     this.bar.querySelector('.menu-top')?.focus();
   }
 
+  // The bar of the node `handle`. A menu open meanwhile stays as it is; the bar is
+  // rebuilt when it closes.
   async loadBar(handle) {
     const items = await this.app.request('menu', { node: handle, which: 'app' });
+    if (this.bar.querySelector('.menu')) {
+      this.pendingBar = handle;
+      return;
+    }
     const tops = items.filter((item) => item.items.length);
     tops.push({ text: '&View', items: this.viewItems() });
     const focused = this.bar.contains(document.activeElement) ? document.activeElement.textContent : null;
