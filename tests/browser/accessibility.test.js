@@ -65,13 +65,13 @@ async function treeAt(name) {
 test('axe-core finds nothing serious in the main views and every kind of window', async () => {
   await page.locator('#tree .tree-row', { hasText: /^Servers$/ }).click();
   await page.locator('#list .row').first().waitFor();
+  await page.frameLocator('#pane').locator('#NodeCaption', { hasText: 'Servers' }).waitFor();
+  await assertClean('the HTML pane', page.frame({ url: /\/pane\// }));
   for (const mode of ['0', '1', '2', '3']) {
     await page.selectOption('#tb-view', mode);
     await page.locator(`#list.${['mode-large', 'mode-small', 'mode-list', 'mode-report'][mode]} .row`).first().waitFor();
     await assertClean(`the list in view mode ${mode}`);
   }
-  await page.frameLocator('#pane').locator('#NodeCaption', { hasText: 'Servers' }).waitFor();
-  await assertClean('the HTML pane', page.frame({ url: /\/pane\// }));
 
   const windows = [
     ['New item...', '.window.dialog', 'a dialog'],

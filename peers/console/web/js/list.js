@@ -293,5 +293,6 @@ export class ListView {
     else if (top + header + g.height > this.viewport.scrollTop + this.viewport.clientHeight) {
       this.viewport.scrollTop = top + header + g.height - this.viewport.clientHeight;
     }
+    this.draw(); // now, not at the scroll event: the row is the active descendant at once
   }
 }
