@@ -1,8 +1,10 @@
 #!/bin/sh
 # The console of server_node.test.js: a QorvServer of its own under $QORV_PREFIX, filled
 # by plugin_server_browser_setup (sample data, a user whose name is markup, the plug-in
-# registered, the server listed), and Ostrel21 on the plug-in, which prints its URL.
-# SIGTERM ends both.
+# registered, the server listed), and the console started as an administrator starts it:
+# the plug-in registered through the setup library, whose installer installs the console,
+# then the launcher QorvGUIS, which starts that console on the plug-in. The console
+# prints its URL. SIGTERM ends the console and the server.
 set -eu
 build=$QORV_BUILD_DIR
 data="$QORV_PREFIX/data"
@@ -21,6 +23,18 @@ for _ in $(seq 1 200); do
 done
 [ -n "$port" ] || { echo "QorvServer named no port:" >&2; cat "$log" >&2; exit 1; }
 "$build/bin/plugin_server_browser_setup" 127.0.0.1 "$port" > /dev/null
-"$build/bin/Ostrel21" --no-browser "-plugin:Calvara Pelloric Server" &
-host=$!
-wait "$host"
+
+# The setup library checks the system browser's version in the machine hive.
+printf '\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Internet Explorer]\n"Version"="11.0"\n' \
+  >> "$QORV_PREFIX/system.reg"
+"$build/bin/QorvPluginRegister" > /dev/null
+"$build/bin/QorvGUIS"
+# The launcher has returned; the console it started runs on from its installed folder
+# under this prefix.
+for _ in $(seq 1 100); do
+  host=$(pgrep -f "^$QORV_PREFIX/.*Ostrel21 -plugin:" | head -n 1 || true)
+  [ -n "$host" ] && break
+  sleep 0.1
+done
+[ -n "$host" ] || { echo "QorvGUIS started no console" >&2; exit 1; }
+while kill -0 "$host" 2>/dev/null; do sleep 0.2; done
