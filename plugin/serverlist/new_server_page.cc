@@ -38,18 +38,64 @@ bool DlgNewServer::OnSetActive() {
   Enable(kCtlName, !edit_);
   Show(kCtlHint, edit_);
   if (edit_) SetText(kCtlHint, PluginString(kIdsEditHint));
+  if (edit_) tls = ReadServerTls(name);
+  SetCheck(kCtlTls, tls.on);
+  SetText(kCtlTlsPort, tls.port);
+  SetText(kCtlCaFile, tls.caFile);
+  SetText(kCtlFingerprint, tls.fingerprint);
+  EnableTls();
   return true;
+}
+
+ServerTls DlgNewServer::TlsOnPage() {
+  ServerTls onPage;
+  onPage.on = GetCheck(kCtlTls);
+  if (onPage.on) {
+    onPage.port = GetText(kCtlTlsPort);
+    onPage.caFile = GetText(kCtlCaFile);
+    onPage.fingerprint = GetText(kCtlFingerprint);
+  }
+  return onPage;
+}
+
+void DlgNewServer::EnableTls() {
+  bool on = GetCheck(kCtlTls);
+  for (int id : {kCtlTlsPort, kCtlCaFile, kCtlFingerprint}) Enable(id, on);
+}
+
+void DlgNewServer::OnChange(int id) {
+  if (id == kCtlTls) EnableTls();
 }
 
 void DlgNewServer::OnCommand(int id) {
   if (id != kCtlTest) return;
-  SetText(kCtlStatus, TestConnection(GetText(kCtlName), GetText(kCtlPort)));
+  ServerTls onPage = TlsOnPage();
+  if (int fault = CheckServerTls(onPage)) {
+    SetText(kCtlStatus, PluginString(fault));
+    return;
+  }
+  SetText(kCtlStatus, TestConnection(GetText(kCtlName), GetText(kCtlPort), &onPage));
 }
 
-std::string DlgNewServer::TestConnection(const std::string& host, const std::string& port) {
+std::string DlgNewServer::TestConnection(const std::string& host, const std::string& port,
+                                         const ServerTls* tls) {
   COstrelWaitCursor wait;
   unsigned number = PortNumber(port);
   if (number == 0) return PluginString(kIdsBadPort);
+  // The transport takes the TLS setting from the registry when it connects: the one on
+  // the page stands there for the test, and the saved one returns whatever happens.
+  struct Restore {
+    std::string host;
+    ServerTls saved;
+    bool active = false;
+    ~Restore() {
+      if (active) WriteServerTls(host, saved);
+    }
+  } restore{host, ReadServerTls(host)};
+  if (tls) {
+    restore.active = true;
+    WriteServerTls(host, *tls);
+  }
   SFCServer server;
   if (!server.Connect(host, static_cast<int>(number)) || !server.ReadVersion()) {
     return SFCObject::GetLastError();
@@ -64,14 +110,23 @@ std::string DlgNewServer::TestConnection(const std::string& host, const std::str
 
 bool DlgNewServer::Validate() {
   std::string text = GetText(kCtlPort);
-  if (text.empty() || PortNumber(text) != 0) return true;  // an empty port saves nothing
-  OstrelMessageBox(PluginString(kIdsBadPort), "", MB_OK | MB_ICONERROR);
-  return false;
+  if (!text.empty() && PortNumber(text) == 0) {  // an empty port saves nothing
+    OstrelMessageBox(PluginString(kIdsBadPort), "", MB_OK | MB_ICONERROR);
+    return false;
+  }
+  if (int fault = CheckServerTls(TlsOnPage())) {
+    OstrelMessageBox(PluginString(fault), "", MB_OK | MB_ICONERROR);
+    return false;
+  }
+  return true;
 }
 
 void DlgNewServer::OnOK() {
   name = GetText(kCtlName);
   port = GetText(kCtlPort);
   comment = GetText(kCtlComment);
+  tls = TlsOnPage();
   saved = SaveServerEntry(name, port, comment, edit_ ? ServerSaveMode::kEdit : ServerSaveMode::kNew);
+  // A server listed already keeps its own setting; one saved now gets the page's.
+  if (saved) WriteServerTls(name, tls);
 }

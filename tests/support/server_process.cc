@@ -123,6 +123,9 @@ bool ServerProcess::Start(const std::string& dataDir, const std::vector<std::str
     return false;
   }
   port_ = std::atoi(line.c_str() + at + marker.size());
+  const std::string tlsMarker = " TLS port ";
+  const size_t tlsAt = line.find(tlsMarker);
+  tlsPort_ = tlsAt == std::string::npos ? 0 : std::atoi(line.c_str() + tlsAt + tlsMarker.size());
   return port_ > 0;
 }
 
@@ -132,6 +135,7 @@ void ServerProcess::Stop() {
   Reap(pid_, 10);
   pid_ = -1;
   port_ = 0;
+  tlsPort_ = 0;
 }
 
 }  // namespace qorv_test

@@ -49,12 +49,15 @@ class ServerProcess {
   void Stop();
 
   int port() const { return port_; }
+  // The TLS port the first line names (started with --tls-port), else 0.
+  int tlsPort() const { return tlsPort_; }
   const std::string& dataDir() const { return dataDir_; }
   std::string database() const { return dataDir_ + "/QorvServer.db"; }
 
  private:
   pid_t pid_ = -1;
   int port_ = 0;
+  int tlsPort_ = 0;
   std::string dataDir_;
   std::string adminName_ = "admin";
   std::string adminPassword_ = "secret";

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 
 #include "peers/console/host/host_services.h"
 #include "peers/console/host/resources.h"
 #include "plugin/framework/plugin_settings.h"
 #include "plugin/serverlist/server_list.h"
+#include "plugin/serverlist/server_tls.h"
 #include "plugin/testsupport/plugin_host.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_prefix.h"
@@ -108,6 +110,65 @@ TEST_F(NewServerTest, TestButtonWarnsOnlyForVersionsOtherThanOneAndEleven) {
   std::string status = DlgNewServer::TestConnection("127.0.0.1", std::to_string(port));
   EXPECT_FALSE(status.empty());
   EXPECT_NE(status, OstrelLoadString(DlgNewServer::kIdsTestSuccess));
+}
+
+// The page's TLS setting: the test button connects with it (and leaves the registry as
+// it was), OK saves it for the host, an unsound one keeps the sheet open, and a cleared
+// box removes it.
+TEST_F(NewServerTest, TlsSettingIsTestedSavedAndRemoved) {
+  const std::string certs = (prefix_.path() / "certs").string();
+  const std::string generate = std::string(std::getenv("QORV_BUILD_DIR")) + "/bin/QorvServer --tls-generate '" +
+                               certs + "' > /dev/null";
+  ASSERT_EQ(std::system(generate.c_str()), 0);
+  const std::string ca = certs + "/QorvServer.crt";
+  qorv_test::ServerProcess server;
+  std::string error;
+  ASSERT_TRUE(server.Start((prefix_.path() / "tls").string(),
+                           {"--tls-port", "0", "--tls-cert", ca, "--tls-key", certs + "/QorvServer.key"}, error))
+      << error;
+  ASSERT_NE(server.tlsPort(), 0);
+  const std::string port = std::to_string(server.port()), tlsPort = std::to_string(server.tlsPort());
+
+  ServerTls trusted{true, tlsPort, ca, ""};
+  EXPECT_EQ(DlgNewServer::TestConnection("127.0.0.1", port, &trusted), OstrelLoadString(DlgNewServer::kIdsTestSuccess));
+  ServerTls pinned{true, tlsPort, "", std::string(64, '0')};
+  EXPECT_NE(DlgNewServer::TestConnection("127.0.0.1", port, &pinned).find("is not the pinned one"), std::string::npos);
+  EXPECT_FALSE(ReadServerTls("127.0.0.1").on);  // the tests left nothing behind
+
+  host_.Frontend().Expect([&](OstrelWindow& window) {
+    auto& sheet = static_cast<COstrelPropertySheet&>(window);
+    COstrelPropertyPage& page = *sheet.Page(0);
+    EXPECT_FALSE(page.Control(DlgNewServer::kCtlTlsPort)->enabled);
+    page.UserSetText(DlgNewServer::kCtlName, "127.0.0.1");
+    page.UserSetText(DlgNewServer::kCtlPort, port);
+    page.UserSetText(DlgNewServer::kCtlTls, "1");
+    EXPECT_TRUE(page.Control(DlgNewServer::kCtlTlsPort)->enabled);
+    page.UserSetText(DlgNewServer::kCtlTlsPort, tlsPort);
+    page.UserSetText(DlgNewServer::kCtlFingerprint, "AB:CD");
+    EXPECT_FALSE(sheet.UserButton(IDOK));
+    page.UserSetText(DlgNewServer::kCtlFingerprint, "");
+    page.UserSetText(DlgNewServer::kCtlCaFile, ca);
+    page.UserPress(DlgNewServer::kCtlTest);
+    EXPECT_EQ(page.GetText(DlgNewServer::kCtlStatus), OstrelLoadString(DlgNewServer::kIdsTestSuccess));
+    sheet.UserButton(IDOK);
+  });
+  host_.Frontend().Expect(OstrelScriptedFrontend::AnswerMessageBox(IDOK));  // the bad fingerprint
+  CPSNewServer sheet(CPSNewServer::kNew);
+  ASSERT_EQ(sheet.DoModal(), IDOK);
+  ServerTls saved = ReadServerTls("127.0.0.1");
+  EXPECT_TRUE(saved.on);
+  EXPECT_EQ(saved.port, tlsPort);
+  EXPECT_EQ(saved.caFile, ca);
+  EXPECT_EQ(saved.fingerprint, "");
+
+  host_.Frontend().Expect(Sheet({{DlgNewServer::kCtlTls, "0"}}, IDOK, [&](COstrelPropertyPage& page) {
+    EXPECT_TRUE(page.GetCheck(DlgNewServer::kCtlTls));
+    EXPECT_EQ(page.GetText(DlgNewServer::kCtlTlsPort), tlsPort);
+  }));
+  CPSNewServer edit(CPSNewServer::kEdit);
+  edit.ServerPage().name = "127.0.0.1";
+  ASSERT_EQ(edit.DoModal(), IDOK);
+  EXPECT_FALSE(ReadServerTls("127.0.0.1").on);
 }
 
 TEST_F(NewServerTest, PickerOffersServersWithoutAskingAndRunsTheCopyInItsWindow) {
