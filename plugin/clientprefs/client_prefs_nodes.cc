@@ -226,7 +226,7 @@ void CClntConnectionPreferencesTI::GetPageData(std::string& caption, std::string
   if (configuration == nullptr) return;
   int type = configuration->GetClientConnectionPreferences()->GetType();
   std::string typeName = type >= 1 && type <= 3 ? PluginString(IDS_CP_TYPE_FIRST + type - 1) : "";
-  comment = HtmlEscape(PluginString(IDS_CP_TYPE_IN_USE)) + ": " + HtmlEscape(typeName);
+  comment = OstrelHtmlEscape(PluginString(IDS_CP_TYPE_IN_USE)) + ": " + OstrelHtmlEscape(typeName);
 }
 
 // ---- Fixed pages

@@ -9,3 +9,12 @@ void CPluginFolderNode::GetPageData(std::string& caption, std::string& image, st
   image = "node_folder.gif";
   comment.clear();
 }
+
+std::unique_ptr<CPluginNode> CreatePluginNodeOrFolder(const char* className) {
+  std::unique_ptr<COstrelTreeListItem> made = OstrelCreateObject(className);
+  if (auto* node = dynamic_cast<CPluginNode*>(made.get())) {
+    made.release();
+    return std::unique_ptr<CPluginNode>(node);
+  }
+  return std::make_unique<CPluginFolderNode>();
+}

@@ -2,6 +2,8 @@
 // shows for a fixed child whose class is not registered.
 #pragma once
 
+#include <memory>
+
 #include "plugin/framework/plugin_node.h"
 
 class CPluginFolderNode : public CPluginNode {
@@ -10,3 +12,7 @@ class CPluginFolderNode : public CPluginNode {
   int HasTreeItems() override { return 0; }
   void GetPageData(std::string& caption, std::string& image, std::string& comment) override;
 };
+
+// A new node of the run-time class `className`, or a plain folder when no plug-in node
+// class of that name is registered (a part not built into this plug-in).
+std::unique_ptr<CPluginNode> CreatePluginNodeOrFolder(const char* className);

@@ -16,7 +16,7 @@ htmlViewInfo NodePage(const std::string& installFolder, int viewMode, const std:
     page.page = installFolder + "/html/framehdr.htm";
     page.lines.push_back("Hello! I'm your Pelloric");
   }
-  page.lines.push_back("NodeCaption=" + HtmlEscape(shown));
+  page.lines.push_back("NodeCaption=" + OstrelHtmlEscape(shown));
   page.lines.push_back(image.empty() ? "NodeImage="
                                      : OstrelFormatString("NodeImage=<img border=0 src=\"graphics\\%s\" "
                                                           "width=102 height=84>",
@@ -28,8 +28,8 @@ htmlViewInfo NodePage(const std::string& installFolder, int viewMode, const std:
 std::vector<std::string> LeafLines(const std::vector<std::pair<std::string, std::string>>& rows) {
   std::vector<std::string> lines;
   for (size_t i = 0; i < rows.size(); ++i) {
-    lines.push_back(OstrelFormatString("label%zu=%s", i + 1, HtmlEscape(rows[i].first).c_str()));
-    lines.push_back(OstrelFormatString("value%zu=%s", i + 1, HtmlEscape(rows[i].second).c_str()));
+    lines.push_back(OstrelFormatString("label%zu=%s", i + 1, OstrelHtmlEscape(rows[i].first).c_str()));
+    lines.push_back(OstrelFormatString("value%zu=%s", i + 1, OstrelHtmlEscape(rows[i].second).c_str()));
   }
   return lines;
 }
@@ -104,22 +104,6 @@ std::string CheckBoxLink(int command, const std::string& tip, bool checked, cons
 
 std::string FlagText(int value) { return PluginString(value == 1 ? kIdsFlagOn : kIdsFlagOff); }
 
-std::string HtmlEscape(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 std::string WriteSplashPage(const std::string& installFolder, const std::string& templateFile,
                             const std::string& domain) {
   std::ifstream in(templateFile, std::ios::binary);
@@ -128,7 +112,7 @@ std::string WriteSplashPage(const std::string& installFolder, const std::string&
   std::ofstream out(target, std::ios::binary | std::ios::trunc);
   if (!out) return "";
   const std::string kMarker = "$DOMAIN$";
-  std::string safe = HtmlEscape(domain);
+  std::string safe = OstrelHtmlEscape(domain);
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     for (size_t at = line.find(kMarker); at != std::string::npos;

@@ -52,9 +52,6 @@ std::string CheckBoxLink(int command, const std::string& tip, bool checked, cons
 // The text resource for an on/off setting: 11017 for 1, 11016 otherwise.
 std::string FlagText(int value);
 
-// `text` with &, <, >, " and ' as entities: a name from a server never becomes markup.
-std::string HtmlEscape(const std::string& text);
-
 // Writes `templateFile` with every "$DOMAIN$" replaced by `domain` and each line ended
 // by CR LF into "<folder>/html/splash/hrwx.htm"; returns that path ("" when the
 // template cannot be read or the page not written). `domain` is escaped.

@@ -202,6 +202,6 @@ void CSOrganizationTI::GetPageData(std::string& caption, std::string& image,
                        : lastEvent_ == 23 ? "User created: "
                        : lastEvent_ == 24 ? "Organization deleted: "
                                           : "Organization created: ";
-    comment += "<BR><BR>" + std::string(what) + HtmlEscape(text);
+    comment += "<BR><BR>" + std::string(what) + OstrelHtmlEscape(text);
   }
 }

@@ -20,13 +20,7 @@ int CSToolsTI::LoadChildren() {
   const Child kChildren[] = {{"CSOAutoClntInstallTI", kTextAutoInstall},
                              {"CSOAutoClntUpdateTI", kTextAutoUpdate}};
   for (const Child& fixed : kChildren) {
-    std::unique_ptr<COstrelTreeListItem> made = OstrelCreateObject(fixed.className);
-    std::unique_ptr<CPluginNode> child(dynamic_cast<CPluginNode*>(made.get()));
-    if (child) {
-      made.release();
-    } else {
-      child = std::make_unique<CPluginFolderNode>();
-    }
+    std::unique_ptr<CPluginNode> child = CreatePluginNodeOrFolder(fixed.className);
     std::string caption = OrgText(fixed.caption);
     child->SetName(caption);
     child->SetOwner(owner_);

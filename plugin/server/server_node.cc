@@ -167,14 +167,8 @@ int CServerTI::LoadChildren() {
 
   loadingTree_ = true;
   for (const FixedChild& fixed : children) {
-    std::unique_ptr<COstrelTreeListItem> made = OstrelCreateObject(fixed.className);
-    std::unique_ptr<CPluginNode> child(dynamic_cast<CPluginNode*>(made.get()));
-    if (child) {
-      made.release();
-    } else {
-      // A part not built yet shows as an empty folder of that name.
-      child = std::make_unique<CPluginFolderNode>();
-    }
+    // A part not built yet shows as an empty folder of that name.
+    std::unique_ptr<CPluginNode> child = CreatePluginNodeOrFolder(fixed.className);
     std::string caption = PluginString(fixed.captionId);
     child->SetName(caption);
     child->SetOwner(this);

@@ -118,7 +118,7 @@ void CServerConnectionDisp::GetPageData(std::string& caption, std::string& image
                                         std::string& comment) {
   caption = name_;
   image = "node_connection_preferences.gif";
-  comment = HtmlEscape(value_) + (value_.empty() ? "" : "<br>") + HtmlEscape(enabled_);
+  comment = OstrelHtmlEscape(value_) + (value_.empty() ? "" : "<br>") + OstrelHtmlEscape(enabled_);
 }
 
 // ---- The protocols node
@@ -277,13 +277,13 @@ void CServerConnectionPreferencesTI::GetPageData(std::string& caption, std::stri
       server != nullptr ? server->GetServerConnectionPreferences() : nullptr;
   if (prefs == nullptr) return;
   ProtocolSwitches switches = ReadProtocolSwitches();
-  comment = HtmlEscape(PluginString(kLabelTcpIp)) + ": " + FlagText(prefs->GetTCPIPEnabled());
+  comment = OstrelHtmlEscape(PluginString(kLabelTcpIp)) + ": " + FlagText(prefs->GetTCPIPEnabled());
   if (switches.modem) {
-    comment += "<br>" + HtmlEscape(PluginString(kLabelModems)) + ": " +
+    comment += "<br>" + OstrelHtmlEscape(PluginString(kLabelModems)) + ": " +
                FlagText(prefs->GetModemProtocolEnabled());
   }
   if (switches.folder) {
-    comment += "<br>" + HtmlEscape(PluginString(kLabelFolders)) + ": " +
+    comment += "<br>" + OstrelHtmlEscape(PluginString(kLabelFolders)) + ": " +
                FlagText(prefs->GetSharedFoldersEnabled());
   }
 }

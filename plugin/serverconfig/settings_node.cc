@@ -1,5 +1,6 @@
 #include "plugin/serverconfig/settings_node.h"
 
+#include "peers/console/host/host_services.h"
 #include "peers/console/host/message_box.h"
 #include "peers/console/host/resources.h"
 #include "peers/console/objectmodel/sfc_object.h"
@@ -69,7 +70,7 @@ void CSettingsNode::GetPageData(std::string& caption, std::string& image, std::s
   if (!Ready() || !ReadRows(rows)) return;
   comment = "<table class=\"settings\">";
   for (auto& [label, value] : rows) {
-    comment += "<tr><td>" + HtmlEscape(label) + "</td><td>" + HtmlEscape(value) + "</td></tr>";
+    comment += "<tr><td>" + OstrelHtmlEscape(label) + "</td><td>" + OstrelHtmlEscape(value) + "</td></tr>";
   }
   comment += "</table>";
 }

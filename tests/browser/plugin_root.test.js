@@ -58,9 +58,9 @@ test('the new-server page tests the connection, then the new server is logged on
   await pane().getByText('Add a backup server').click();
   const sheet = page.locator('.window.sheet');
   await sheet.waitFor();
-  assert.equal(await sheet.getByLabel('Port').inputValue(), '1900');
+  assert.equal(await sheet.getByLabel('Port', { exact: true }).inputValue(), '1900');
   await sheet.getByLabel('Server name').fill('localhost');
-  await sheet.getByLabel('Port').fill(port);
+  await sheet.getByLabel('Port', { exact: true }).fill(port);
   await sheet.getByLabel('Comment').fill('the same server by another name');
   await sheet.getByRole('button', { name: 'Test connection' }).click();
   await sheet.getByText('The server answers. You can add it.').waitFor();

@@ -41,6 +41,22 @@ void OstrelPluginTrace(int pluginId, COstrelTreeListItem* node, const char* sour
       << (text ? text : "") << '\n';
 }
 
+std::string OstrelHtmlEscape(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
 std::string OstrelFormatString(const char* format, ...) {
   va_list args;
   va_start(args, format);

@@ -16,6 +16,8 @@ OSTREL_API void OstrelPluginTrace(int pluginId, COstrelTreeListItem* node, const
 // printf-style formatting into a string of any length.
 OSTREL_API std::string OstrelFormatString(const char* format, ...)
     __attribute__((format(printf, 1, 2)));
+// `text` with &, <, >, " and ' as entities, for pages built from values a server sent.
+OSTREL_API std::string OstrelHtmlEscape(const std::string& text);
 
 // Clipboard operations.
 enum : int { kOstrelClipCopy = 1, kOstrelClipCut = 2 };

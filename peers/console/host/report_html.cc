@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 
+#include "peers/console/host/host_services.h"
 #include "platform/paths.h"
 
 namespace {
@@ -197,21 +198,8 @@ bool OstrelRenderReport(const std::string& xmlPath, std::string& html, std::stri
 }
 
 std::string OstrelReportErrorPage(const std::string& file, const std::string& error) {
-  auto escape = [](const std::string& text) {
-    std::string out;
-    for (char c : text) {
-      switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-      }
-    }
-    return out;
-  };
   return "<!DOCTYPE html>\n<html><head><meta charset=\"UTF-8\"><title>The report cannot be "
          "shown</title><style>body{font-family:sans-serif;margin:2em;color:#333}"
          "h1{font-size:1.3em;color:#a33}</style></head><body><h1>The report cannot be shown</h1>"
-         "<p>" + escape(error) + "</p><p>Report: " + escape(file) + "</p></body></html>\n";
+         "<p>" + OstrelHtmlEscape(error) + "</p><p>Report: " + OstrelHtmlEscape(file) + "</p></body></html>\n";
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "peers/console/host/host_services.h"
 #include "tests/support/temp_prefix.h"
 
 namespace {
@@ -73,7 +74,7 @@ TEST(PageFragments, LinksAndCheckBoxes) {
             "<SPAN onclick='window.external.ItemCommand(7)' title='tip'><INPUT type=checkbox CHECKED>Show</span>");
   EXPECT_EQ(CheckBoxLink(7, "tip", false, "Show"),
             "<SPAN onclick='window.external.ItemCommand(7)' title='tip'><INPUT type=checkbox >Show</span>");
-  EXPECT_EQ(HtmlEscape("a&b<c>\"d'"), "a&amp;b&lt;c&gt;&quot;d&#39;");
+  EXPECT_EQ(OstrelHtmlEscape("a&b<c>\"d'"), "a&amp;b&lt;c&gt;&quot;d&#39;");
 }
 
 TEST(SplashPage, EveryDomainMarkerIsReplacedAndLinesEndInCrLf) {
