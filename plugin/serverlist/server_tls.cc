@@ -13,6 +13,10 @@ namespace {
 
 std::string HostKey(const std::string& host) { return std::string(nqrpc::kTlsHostsKey) + "\\" + host; }
 
+// A host name that is one key name: an empty one would name the key of all hosts,
+// and a backslash would reach into another host's key.
+bool UsableHost(const std::string& host) { return !host.empty() && host.find('\\') == std::string::npos; }
+
 bool ValidPort(const std::string& text) {
   char* end = nullptr;
   unsigned long value = std::strtoul(text.c_str(), &end, 10);
@@ -36,7 +40,7 @@ bool ValidFingerprint(const std::string& text) {
 ServerTls ReadServerTls(const std::string& host) {
   ServerTls tls;
   std::string key = HostKey(host);
-  if (host.empty() || platform::RegOpenKey(RegRoot::kCurrentUser, key) != 0) return tls;
+  if (!UsableHost(host) || platform::RegOpenKey(RegRoot::kCurrentUser, key) != 0) return tls;
   tls.on = true;
   uint32_t port = 0;
   if (platform::RegGetDword(RegRoot::kCurrentUser, key, "Port", port) == 0 && port != 0) {
@@ -48,6 +52,7 @@ ServerTls ReadServerTls(const std::string& host) {
 }
 
 bool WriteServerTls(const std::string& host, const ServerTls& tls) {
+  if (!UsableHost(host)) return false;
   std::string key = HostKey(host);
   if (!tls.on) {
     if (platform::RegOpenKey(RegRoot::kCurrentUser, key) != 0) return true;

@@ -16,7 +16,8 @@ struct ServerTls {
 ServerTls ReadServerTls(const std::string& host);
 
 // Writes `tls` for `host`, or removes the host's key when `tls.on` is false. False when
-// the registry refused a write.
+// the registry refused a write, or when `host` is empty or holds a backslash (it must
+// name one key).
 bool WriteServerTls(const std::string& host, const ServerTls& tls);
 
 // The fault in `tls` as a text resource id of the new-server page, 0 when it is sound:

@@ -134,6 +134,12 @@ TEST_F(NewServerTest, TlsSettingIsTestedSavedAndRemoved) {
   ServerTls pinned{true, tlsPort, "", std::string(64, '0')};
   EXPECT_NE(DlgNewServer::TestConnection("127.0.0.1", port, &pinned).find("is not the pinned one"), std::string::npos);
   EXPECT_FALSE(ReadServerTls("127.0.0.1").on);  // the tests left nothing behind
+  // A test without a name touches no other host's setting.
+  ASSERT_TRUE(WriteServerTls("OTHER", trusted));
+  DlgNewServer::TestConnection("", port, &trusted);
+  EXPECT_TRUE(ReadServerTls("OTHER").on);
+  EXPECT_FALSE(WriteServerTls("A\\B", trusted));
+  ASSERT_TRUE(WriteServerTls("OTHER", ServerTls{}));
 
   host_.Frontend().Expect([&](OstrelWindow& window) {
     auto& sheet = static_cast<COstrelPropertySheet&>(window);
