@@ -4,7 +4,7 @@
 //
 // Keyboard: a modal window keeps the focus inside it (Tab wraps) and gives it back to
 // where it came from when it closes; Escape cancels; Enter presses the default button.
-import { el } from './dom.js';
+import { el, label } from './dom.js';
 
 const IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7;
 const WIZBACK = 12323, WIZNEXT = 12324, WIZFINISH = 12325;
@@ -189,15 +189,15 @@ export class Windows {
     };
     const disabled = !c.enabled;
     switch (c.type) {
-      case 'static': return el('span', { class: 'static', text: c.text || c.label });
+      case 'static': return el('span', { class: 'static', text: c.text || label(c.label) });
       case 'edit': case 'time': case 'password': case 'date':
         return el('input', { type: c.type === 'edit' ? 'text' : c.type, value: c.text, disabled, 'aria-label': c.label, oninput: (e) => set(e.target.value) });
       case 'number':
         return el('input', { type: 'number', value: c.text, min: c.min, max: c.max, disabled, 'aria-label': c.label, oninput: (e) => set(e.target.value) });
       case 'check':
-        return el('label', { class: 'check' }, el('input', { type: 'checkbox', checked: c.text === '1', disabled, onchange: (e) => set(e.target.checked ? '1' : '0') }), c.label);
+        return el('label', { class: 'check' }, el('input', { type: 'checkbox', checked: c.text === '1', disabled, onchange: (e) => set(e.target.checked ? '1' : '0') }), label(c.label));
       case 'radio':
-        return el('fieldset', { disabled }, el('legend', { text: c.label }), ...c.items.map((item, i) =>
+        return el('fieldset', { disabled }, el('legend', { text: label(c.label) }), ...c.items.map((item, i) =>
           el('label', { class: 'check' }, el('input', { type: 'radio', name: `r${windowId}-${c.id}`, 'data-key': `${c.id}:${i}`, value: i, checked: Number(c.text) === i, onchange: () => set(i) }), item)));
       case 'combo': {
         const listId = `l${windowId}-${c.id}`;
@@ -205,17 +205,17 @@ export class Windows {
           el('datalist', { id: listId }, ...c.items.map((item) => el('option', { value: item }))));
       }
       case 'droplist':
-        return el('label', { class: 'field' }, c.label, el('select', { disabled, 'data-key': c.id, onchange: (e) => set(e.target.value) },
+        return el('label', { class: 'field' }, label(c.label), el('select', { disabled, 'data-key': c.id, onchange: (e) => set(e.target.value) },
           el('option', { value: -1, text: '' }), ...c.items.map((item, i) => el('option', { value: i, text: item, selected: Number(c.text) === i }))));
       case 'progress':
         return el('progress', { value: Number(c.text), max: c.max || 100, 'aria-label': c.label || 'Progress' });
       case 'button': case 'link':
-        return el('button', { class: c.type, disabled, text: c.label, onclick: () => this.send(windowId, { action: 'button', id: c.id, page }) });
+        return el('button', { class: c.type, disabled, text: label(c.label), onclick: () => this.send(windowId, { action: 'button', id: c.id, page }) });
       case 'messagelist':
         return el('div', { class: 'messagelist', role: 'log', tabindex: '0', 'aria-label': c.label || 'Messages' }, ...c.items.map((line) => el('div', { text: line })));
       case 'listview': return this.buildListControl(windowId, c, page);
       case 'tree': return this.buildTreeControl(windowId, c, page, c.tree, []);
-      default: return el('span', { text: c.label });
+      default: return el('span', { text: label(c.label) });
     }
   }
 
