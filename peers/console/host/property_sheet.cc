@@ -5,6 +5,10 @@
 COstrelPropertyPage::COstrelPropertyPage(int templateId, int captionId, int first, int second)
     : OstrelControlSet(templateId), captionId_(captionId), first_(first), second_(second) {}
 
+COstrelPropertyPage::~COstrelPropertyPage() {
+  if (sheet_) sheet_->ForgetPage(this);
+}
+
 bool COstrelPropertyPage::OnSetActive() { return true; }
 bool COstrelPropertyPage::OnKillActive() { return true; }
 bool COstrelPropertyPage::OnWizardNext() { return true; }
@@ -27,7 +31,20 @@ COstrelPropertySheet::COstrelPropertySheet(const std::string& caption)
     : OstrelWindow(Kind::kSheet), caption_(caption) {}
 
 COstrelPropertySheet::~COstrelPropertySheet() {
-  for (COstrelPropertyPage* page : pages_) page->SetChangedCallback(nullptr);
+  // Only pages that outlive the sheet are still listed; each forgets it.
+  for (COstrelPropertyPage* page : pages_) {
+    page->SetChangedCallback(nullptr);
+    page->sheet_ = nullptr;
+  }
+}
+
+void COstrelPropertySheet::ForgetPage(COstrelPropertyPage* page) {
+  for (size_t index = 0; index < pages_.size(); ++index) {
+    if (pages_[index] != page) continue;
+    pages_.erase(pages_.begin() + static_cast<long>(index));
+    if (index < active_ || active_ >= pages_.size()) active_ = active_ > 0 ? active_ - 1 : 0;
+    return;
+  }
 }
 
 void COstrelPropertySheet::AddPage(COstrelPropertyPage* page) {

@@ -13,6 +13,9 @@ class COstrelPropertySheet;
 class OSTREL_API COstrelPropertyPage : public OstrelControlSet {
  public:
   explicit COstrelPropertyPage(int templateId, int captionId = 0, int first = 0, int second = 0);
+  // Leaves its sheet, which may outlive it: a sheet's pages are often members of a
+  // class derived from the sheet, and those go before the sheet's own destructor runs.
+  ~COstrelPropertyPage() override;
 
   // The page is shown (its tab chosen, a wizard step reached). False refuses.
   virtual bool OnSetActive();
@@ -74,9 +77,13 @@ class OSTREL_API COstrelPropertySheet : public OstrelWindow {
   void UserClose() override { UserButton(IDCANCEL); }
 
  private:
+  friend class COstrelPropertyPage;
   bool Activate(size_t index);
   bool Accept(int result);
   void DefaultWizardButtons();
+  // A page that is being destroyed leaves the list (nothing is redrawn: the sheet may
+  // itself be going).
+  void ForgetPage(COstrelPropertyPage* page);
 
   std::string caption_;
   std::vector<COstrelPropertyPage*> pages_;
