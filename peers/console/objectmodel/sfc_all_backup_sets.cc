@@ -42,6 +42,7 @@ int SFCAllBackupSets::Refresh() {
     int listed = nqcGetConfigList(cd, kMaxNames, &list, &count);
     std::vector<std::string> configurations(list, list + count);
     nqcFreeNameList(count, list);
+    nqcFreeNameList(-1, list);  // the array itself
     if (!listed) return 0;
     for (const std::string& configuration : configurations) {
       nqcSetLastError("", nullptr);

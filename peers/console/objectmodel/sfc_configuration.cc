@@ -196,6 +196,7 @@ int SFCUserConfigurations::Refresh() {
     int listed = nqcGetConfigList(cd, kMaxConfigurations, &list, &count);
     names.assign(list, list + count);
     nqcFreeNameList(count, list);
+    nqcFreeNameList(-1, list);  // the array itself
     return listed;
   });
   if (!ok) return 0;
