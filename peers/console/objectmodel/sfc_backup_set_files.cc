@@ -66,18 +66,18 @@ int SFCBackupSet::ReadSelection(ConnectDescr* cd) {
   char path[1024] = {};
   int v1 = 0, v2 = 0;
   for (int i = 0; i < kMaxEntries && nqcGetSaveSetNextExtensionPathList(cd, path, &v1); ++i) {
-    auto* spec = new SFCPathSpec(path, v1);
-    if (!read->typePaths.Add(spec)) delete spec;
+    auto folder = std::make_unique<SFCPathSpec>(path, v1);
+    if (read->typePaths.Add(folder.get())) folder.release();
   }
   for (int i = 0; i < kMaxEntries && nqcGetSaveSetNextFilesPath(cd, path, &v1, &v2); ++i) {
-    auto spec = std::make_unique<SFCPathSpec>(path, v1);
+    auto folder = std::make_unique<SFCPathSpec>(path, v1);
     char name[1024] = {}, t2[1024] = {}, t3[1024] = {};
     unsigned long value = 0;
     for (int k = 0; k < kMaxEntries && nqcGetSaveSetNextFilesPathFile(cd, name, t2, t3, &value);
          ++k) {
-      spec->AddFileName(name);
+      folder->AddFileName(name);
     }
-    if (read->namePaths.Add(spec.get())) spec.release();
+    if (read->namePaths.Add(folder.get())) folder.release();
   }
   ReadWildCards(cd, nqcGetNumBackupSetIncWildCard(cd), nqcGetNextBackupSetIncWildCard,
                 read->included);
@@ -94,13 +94,13 @@ void SFCBackupSet::WriteSelection(ConnectDescr* cd) const {
     nqcAddSaveSetNextAppList(cd, kOtherTypeEntry, type.c_str());
   }
   for (int i = 0; i < files_->typePaths.GetCount(); ++i) {
-    const SFCPathSpec* spec = files_->typePaths.GetItemAt(i);
-    nqcAddSaveSetNextExtensionPathList(cd, spec->GetPath().c_str(), spec->GetSearchSubfolders(), 0);
+    const SFCPathSpec* folder = files_->typePaths.GetItemAt(i);
+    nqcAddSaveSetNextExtensionPathList(cd, folder->GetPath().c_str(), folder->GetSearchSubfolders(), 0);
   }
   for (int i = 0; i < files_->namePaths.GetCount(); ++i) {
-    const SFCPathSpec* spec = files_->namePaths.GetItemAt(i);
-    nqcAddSaveSetNextFilesPathList(cd, spec->GetPath().c_str(), spec->GetSearchSubfolders(), 0, 0);
-    for (const std::string& name : spec->FileNames()) {
+    const SFCPathSpec* folder = files_->namePaths.GetItemAt(i);
+    nqcAddSaveSetNextFilesPathList(cd, folder->GetPath().c_str(), folder->GetSearchSubfolders(), 0, 0);
+    for (const std::string& name : folder->FileNames()) {
       nqcSetSaveSetNextFilesPathFile(cd, name.c_str(), 0, 0, 0);
     }
   }

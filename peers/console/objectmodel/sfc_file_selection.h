@@ -1,4 +1,4 @@
-// What a backup set selects: path specifications (a folder, whether its subfolders
+// What a backup set selects: folders (each with whether its subfolders
 // are searched, and for a selection by name the files in it) and wildcards.
 #pragma once
 
