@@ -8,7 +8,8 @@ import { el, label } from './dom.js';
 
 const IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7;
 const WIZBACK = 12323, WIZNEXT = 12324, WIZFINISH = 12325;
-const ICONS = { information: 'ℹ', warning: '⚠', error: '⛔' };
+// Plain letters in a coloured badge: the symbol characters need fonts a machine may lack.
+const ICONS = { information: 'i', warning: '!', error: '×' };
 const FOCUSABLE = 'button, input, select, textarea, a[href], [tabindex]:not([tabindex="-1"])';
 
 // The elements of `box` that Tab reaches, in order.
