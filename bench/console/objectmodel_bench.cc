@@ -5,16 +5,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 
+#include "bench/server/in_process_server.h"
 #include "clientstub/nqclient.h"
 #include "peers/console/objectmodel/sfc_configuration.h"
 #include "peers/console/objectmodel/sfc_org_node.h"
 #include "peers/console/objectmodel/sfc_server.h"
-#include "peers/server/admins.h"
-#include "peers/server/server.h"
 #include "peers/server/store.h"
 #include "serverstub/nqserver.h"
 
@@ -24,21 +21,12 @@ constexpr int kUsers = 10000;
 constexpr int kSets = 50;
 constexpr const char* kConfiguration = "Bench";
 
+// The shared in-process server, filled before the first benchmark.
 struct BenchServer {
   BenchServer() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qorv_om_bench_XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    dir = pattern;
-    qorv::server::ServerOptions options;
-    options.data_dir = dir + "/data";
-    options.port = 0;
-    options.bind_address = "127.0.0.1";
-    std::string error;
-    server = qorv::server::Server::Create(options, error);
-    if (!server || !qorv::server::SetAdmin(server->store(), "admin", "secret", error)) std::abort();
     {
       // Ten organizations of 1,000 users each, in one transaction.
-      qorv::server::Transaction tx(server->store());
+      qorv::server::Transaction tx(host.server->store());
       for (int org = 0; org < 10; ++org) {
         tx.Exec("INSERT INTO organizations(id, name, parent_id) VALUES(?, ?, 1)", org + 2,
                 "Org" + std::to_string(org));
@@ -49,8 +37,7 @@ struct BenchServer {
       }
       tx.Commit();
     }
-    server->Start();
-    if (!connection.Connect("127.0.0.1", server->port()) ||
+    if (!connection.Connect("127.0.0.1", host.server->port()) ||
         !connection.Login("admin", "secret") || !connection.Startup()) {
       std::abort();
     }
@@ -62,13 +49,7 @@ struct BenchServer {
       if (!config.GetBackupSets()->Add(set) || !set->Save()) std::abort();
     }
   }
-  ~BenchServer() {
-    server->Stop();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
-  std::string dir;
-  std::unique_ptr<qorv::server::Server> server;
+  bench::InProcessServer host;
   SFCServer connection;
 };
 
