@@ -4,6 +4,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
 
 std::string MergedResourceFragments(const std::vector<std::string>& paths) {
   const char* source = std::getenv("QORV_SOURCE_DIR");
@@ -19,25 +20,30 @@ std::string MergedResourceFragments(const std::vector<std::string>& paths) {
   return merged.dump();
 }
 
-void DialogFixture::SetUp() {
-  ASSERT_TRUE(prefix_.ok());
-  loop_ = std::make_unique<OstrelUiLoop>();
-  console_ = std::make_unique<OstrelConsole>(*loop_, frontend_);
-  std::string error;
-  resources_ = OstrelResources::Parse(MergedResourceFragments(fragments_), error);
-  ASSERT_TRUE(resources_) << error;
-  stack_.emplace(resources_.get());
+DialogHost::DialogHost(const std::vector<std::string>& fragments)
+    : loop_(std::make_unique<OstrelUiLoop>()),
+      console_(std::make_unique<OstrelConsole>(*loop_, frontend)) {
+  try {
+    resources_ = OstrelResources::Parse(MergedResourceFragments(fragments), error_);
+  } catch (const std::exception& e) {
+    error_ = e.what();
+  }
+  if (resources_) {
+    stack_.emplace(resources_.get());
+  } else if (error_.empty()) {
+    error_ = "the resource fragments could not be parsed";
+  }
 }
 
-void DialogFixture::TearDown() {
+DialogHost::~DialogHost() {
   stack_.reset();
   console_.reset();
   loop_.reset();
 }
 
-std::vector<std::string> DialogFixture::LogLines(const std::string& prefix) const {
+std::vector<std::string> DialogHost::LogLines(const std::string& prefix) const {
   std::vector<std::string> lines;
-  for (const std::string& line : frontend_.Log()) {
+  for (const std::string& line : frontend.Log()) {
     if (line.rfind(prefix, 0) == 0) lines.push_back(line);
   }
   return lines;

@@ -5,7 +5,7 @@
 
 #include "peers/console/dialogs/configurations/asset_tracking_dialog.h"
 #include "peers/console/dialogs/configurations/dialog_ids.h"
-#include "peers/console/dialogs/configurations/tests/dialog_fixture.h"
+#include "peers/console/dialogs/testsupport/dialog_fixture.h"
 #include "peers/console/envs/env.h"
 #include "peers/console/objectmodel/sfc_configuration.h"
 
@@ -14,7 +14,10 @@ namespace {
 using namespace qorvdlgs::config_ids;
 using Script = OstrelScriptedFrontend;
 
-using ConfigurationDialogsTest = DialogFixture;
+class ConfigurationDialogsTest : public DialogFixture {
+ protected:
+  ConfigurationDialogsTest() : DialogFixture(PluginFragment("configurations.json")) {}
+};
 
 TEST_F(ConfigurationDialogsTest, NewConfigurationTakesTheTypedNameAndRefusesABlankOne) {
   SFCUserConfiguration config(-1, "New Configuration");

@@ -2,11 +2,13 @@
 // second connection then reads through the client stub; Cancel stores nothing.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "clientstub/nqclient.h"
 #include "peers/console/dialogs/configurations/asset_tracking_dialog.h"
 #include "peers/console/dialogs/configurations/dialog_ids.h"
 #include "peers/console/dialogs/configurations/schedule_sheet.h"
-#include "peers/console/dialogs/configurations/tests/dialog_fixture.h"
+#include "peers/console/dialogs/testsupport/dialog_fixture.h"
 #include "peers/console/envs/env.h"
 #include "peers/console/objectmodel/sfc_configuration.h"
 #include "peers/console/objectmodel/tests/server_fixture.h"
@@ -20,8 +22,8 @@ class ScheduleSheetE2ETest : public harrow_test::ServerFixture {
  protected:
   void SetUp() override {
     ServerFixture::SetUp();
-    std::string error;
-    ASSERT_TRUE(dialogs_.Start(error)) << error;
+    dialogs_.emplace(PluginFragment("configurations.json"));
+    ASSERT_EQ(dialogs_->Error(), "");
     editor_ = Connect(server_, "127.0.0.1");
     reader_ = Connect(server_, "localhost");
     ASSERT_TRUE(editor_ && reader_);
@@ -39,7 +41,7 @@ class ScheduleSheetE2ETest : public harrow_test::ServerFixture {
     return {days[0], days[1], h1, m1, h2, m2, seen.GetSchedules()->GetIdleTime()};
   }
 
-  DialogHost dialogs_;
+  std::optional<DialogHost> dialogs_;
   SFCServer* editor_ = nullptr;
   SFCServer* reader_ = nullptr;
   std::unique_ptr<SFCUserConfiguration> laptops_;
@@ -60,7 +62,7 @@ TEST_F(ScheduleSheetE2ETest, OkStoresTheConfigurationAndCancelStoresNothing) {
     sheet.Page(0)->UserSetText(kCtlIdleTime, "7");
   };
   {
-    dialogs_.frontend.Expect([&](OstrelWindow& window) {
+    dialogs_->frontend.Expect([&](OstrelWindow& window) {
       edit(window);
       static_cast<COstrelPropertySheet&>(window).UserButton(IDCANCEL);
     });
@@ -70,7 +72,7 @@ TEST_F(ScheduleSheetE2ETest, OkStoresTheConfigurationAndCancelStoresNothing) {
   EXPECT_EQ(StoredHourlyAndIdle(), before);
 
   {
-    dialogs_.frontend.Expect([&](OstrelWindow& window) {
+    dialogs_->frontend.Expect([&](OstrelWindow& window) {
       edit(window);
       static_cast<COstrelPropertySheet&>(window).UserButton(IDOK);
     });
@@ -85,18 +87,18 @@ TEST_F(ScheduleSheetE2ETest, OkStoresTheConfigurationAndCancelStoresNothing) {
 TEST_F(ScheduleSheetE2ETest, RefusedSaveIsShownWithTheServersText) {
   SFCUserConfiguration gone(-1, "Nowhere");  // no connection behind it
   CUserConfigurationEnv env(nullptr, &gone);
-  dialogs_.frontend.Expect([](OstrelWindow& window) {
+  dialogs_->frontend.Expect([](OstrelWindow& window) {
     static_cast<COstrelPropertySheet&>(window).UserButton(IDOK);
   });
-  dialogs_.frontend.Expect(OstrelScriptedFrontend::AnswerMessageBox(IDOK));
+  dialogs_->frontend.Expect(OstrelScriptedFrontend::AnswerMessageBox(IDOK));
   CDlgUsrConfigScheduleModify sheet(gone.GetSchedules(), &env, "Schedules");
   EXPECT_EQ(sheet.show(1), IDOK);
-  EXPECT_EQ(dialogs_.frontend.LastMessage(), "Not connected to the server");
+  EXPECT_EQ(dialogs_->frontend.LastMessage(), "Not connected to the server");
 }
 
 TEST_F(ScheduleSheetE2ETest, AssetTrackingDialogStoresTheConfiguration) {
   CUserConfigurationEnv env(nullptr, laptops_.get());
-  dialogs_.frontend.Expect([](OstrelWindow& window) {
+  dialogs_->frontend.Expect([](OstrelWindow& window) {
     auto& dialog = static_cast<COstrelDialog&>(window);
     dialog.UserSetText(kCtlAssetHardware, "1");
     dialog.UserSetText(kCtlAssetAllFiles, "1");

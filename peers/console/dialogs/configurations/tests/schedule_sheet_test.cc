@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "peers/console/dialogs/configurations/dialog_ids.h"
-#include "peers/console/dialogs/configurations/tests/dialog_fixture.h"
+#include "peers/console/dialogs/testsupport/dialog_fixture.h"
 #include "peers/console/objectmodel/sfc_config_parts.h"
 
 namespace {
@@ -17,6 +17,8 @@ enum Page { kNotification, kHourly, kDaily, kWeekly, kMonthly, kStartup };
 
 class ScheduleSheetTest : public DialogFixture {
  protected:
+  ScheduleSheetTest() : DialogFixture(PluginFragment("configurations.json")) {}
+
   // Runs the sheet modally on `first`; `script` answers it.
   int Run(Page first, std::function<void(COstrelPropertySheet&)> script) {
     CDlgUsrConfigScheduleModify sheet(&record_, nullptr, "Schedules", nullptr, first);

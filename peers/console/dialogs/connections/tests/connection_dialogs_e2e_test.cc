@@ -8,11 +8,8 @@
 #include "peers/console/dialogs/connections/dlg_client_connections.h"
 #include "peers/console/dialogs/connections/dlg_option_modify.h"
 #include "peers/console/dialogs/connections/dlg_server_connections.h"
+#include "peers/console/dialogs/testsupport/dialog_fixture.h"
 #include "peers/console/envs/env.h"
-#include "peers/console/host/console.h"
-#include "peers/console/host/resources.h"
-#include "peers/console/host/scripted_frontend.h"
-#include "peers/console/host/ui_queue.h"
 #include "peers/console/objectmodel/sfc_configuration.h"
 #include "peers/console/objectmodel/sfc_server.h"
 #include "peers/console/objectmodel/sfc_server_connections.h"
@@ -26,27 +23,14 @@ class ConnectionDialogsTest : public harrow_test::ServerFixture {
  protected:
   void SetUp() override {
     ServerFixture::SetUp();
-    std::string error;
-    resources_ = OstrelResources::Load(CONNECTIONS_FRAGMENT, error);
-    ASSERT_TRUE(resources_) << error;
-    stack_ = std::make_unique<OstrelResourceStack>(resources_.get());
-    loop_ = std::make_unique<OstrelUiLoop>();
-    loop_->AdoptCurrentThread();
-    console_ = std::make_unique<OstrelConsole>(*loop_, frontend_);
+    host_ = std::make_unique<DialogHost>(PluginFragment("connections.json"));
+    ASSERT_EQ(host_->Error(), "");
     server = Connect(server_, "127.0.0.1");
     ASSERT_NE(server, nullptr);
   }
-  void TearDown() override {
-    console_.reset();
-    loop_.reset();
-    stack_.reset();
-  }
+  void TearDown() override { host_.reset(); }
 
-  std::unique_ptr<OstrelResources> resources_;
-  std::unique_ptr<OstrelResourceStack> stack_;
-  std::unique_ptr<OstrelUiLoop> loop_;
-  OstrelScriptedFrontend frontend_;
-  std::unique_ptr<OstrelConsole> console_;
+  std::unique_ptr<DialogHost> host_;
   SFCServer* server = nullptr;
 };
 
@@ -57,7 +41,7 @@ TEST_F(ConnectionDialogsTest, ServerProtocolsChangedInTheDialogsAreReadByASecond
 
   using Tcp = CDlgServerConnectionTCPIPModify;
   bool openAfterBadPorts = false;
-  frontend_.Expect([&](OstrelWindow& window) {
+  host_->frontend.Expect([&](OstrelWindow& window) {
     auto& dialog = static_cast<Tcp&>(window);
     dialog.UserSetText(Tcp::kCtlAddress, "127.0.0.2");
     dialog.UserSetText(Tcp::kCtlFirstPort, "6005");
@@ -68,13 +52,13 @@ TEST_F(ConnectionDialogsTest, ServerProtocolsChangedInTheDialogsAreReadByASecond
     dialog.UserSetText(Tcp::kCtlLastPort, "6005");
     dialog.UserButton(IDOK);
   });
-  frontend_.Expect(Script::AnswerMessageBox(IDOK));
+  host_->frontend.Expect(Script::AnswerMessageBox(IDOK));
   EXPECT_EQ(Tcp(prefs, added).DoModal(), IDOK);
   EXPECT_TRUE(openAfterBadPorts);
 
   using Switches = CDlgServerConnectionModify;
   bool modemShown = true, folderShown = false;
-  frontend_.Expect([&](OstrelWindow& window) {
+  host_->frontend.Expect([&](OstrelWindow& window) {
     auto& dialog = static_cast<Switches&>(window);
     modemShown = dialog.Control(Switches::kCtlModem)->visible;
     folderShown = dialog.Control(Switches::kCtlFolders)->visible;
@@ -87,7 +71,7 @@ TEST_F(ConnectionDialogsTest, ServerProtocolsChangedInTheDialogsAreReadByASecond
   EXPECT_TRUE(folderShown);
 
   using Folder = CDlgServerConnectionFileModify;
-  frontend_.Expect(Script::Dialog({{Folder::kCtlPath, "Incoming"}}, IDOK));
+  host_->frontend.Expect(Script::Dialog({{Folder::kCtlPath, "Incoming"}}, IDOK));
   EXPECT_EQ(Folder(prefs, nullptr).DoModal(), IDOK);
 
   SFCServer* second = Connect(server_, "localhost");
@@ -109,13 +93,13 @@ TEST_F(ConnectionDialogsTest, ServerProtocolsChangedInTheDialogsAreReadByASecond
 
 TEST_F(ConnectionDialogsTest, ServerAndConfigurationOptionsAreStored) {
   using Backup = CDlgUsrConfigOptionBackupModify;
-  frontend_.Expect(Script::Dialog({{Backup::kCtlOption1, "5"},
+  host_->frontend.Expect(Script::Dialog({{Backup::kCtlOption1, "5"},
                                    {Backup::kCtlOption4, "9"},
                                    {Backup::kCtlNewUserValue, "250"}},
                                   IDOK));
   EXPECT_EQ(Backup("Users", server).DoModal(), IDOK);
   using Restore = CDlgUsrConfigOptionRestoreModify;
-  frontend_.Expect(
+  host_->frontend.Expect(
       Script::Dialog({{Restore::kCtlLocation, "C:\\Restored"}, {Restore::kCtlPrompt, "1"}}, IDOK));
   EXPECT_EQ(Restore(server).DoModal(), IDOK);
 
@@ -137,10 +121,10 @@ TEST_F(ConnectionDialogsTest, ServerAndConfigurationOptionsAreStored) {
   SFCUserConfiguration config(server->GetConid(), "Default");
   ASSERT_EQ(config.Refresh(), 1) << SFCObject::GetLastError();
   CUserConfigurationEnv env(nullptr, &config);
-  frontend_.Expect(Script::Dialog({{Backup::kCtlMaxFileSize, "77"}, {Backup::kCtlNotify1 + 2, "1"}},
+  host_->frontend.Expect(Script::Dialog({{Backup::kCtlMaxFileSize, "77"}, {Backup::kCtlNotify1 + 2, "1"}},
                                   IDOK));
   EXPECT_EQ(Backup(config.GetBackupOptions(), &env).DoModal(), IDOK);
-  frontend_.Expect(Script::Dialog({{Restore::kCtlLocation, "D:\\Back"}}, IDOK));
+  host_->frontend.Expect(Script::Dialog({{Restore::kCtlLocation, "D:\\Back"}}, IDOK));
   EXPECT_EQ(Restore(server, config.GetRestoreOptions(), &env).DoModal(), IDOK);
   SFCUserConfiguration seen(server->GetConid(), "Default");
   ASSERT_EQ(seen.Refresh(), 1);
@@ -158,14 +142,14 @@ TEST_F(ConnectionDialogsTest, ConnectionTypeAndThrottlingAreReadBackThroughTheCl
   CUserConfigurationEnv env(nullptr, &config);
 
   using Network = CDlgUsrConfigOptionNetworkModify;
-  frontend_.Expect(Script::Dialog(
+  host_->frontend.Expect(Script::Dialog(
       {{Network::kCtlFirst, "backup.example.com"}, {Network::kCtlFirst + 2, "1901"}}, IDOK));
   EXPECT_EQ(Network(prefs, SFCClientConnectionPreferences::kTcpIp, &env).DoModal(), IDOK);
 
   using General = CDlgUsrConfigOptionGeneralModify;
   bool dayEnabledBefore = true;
   bool openAfterBadWindow = false;
-  frontend_.Expect([&](OstrelWindow& window) {
+  host_->frontend.Expect([&](OstrelWindow& window) {
     auto& dialog = static_cast<General&>(window);
     dayEnabledBefore = dialog.Control(General::kCtlDayFirst)->enabled;
     dialog.UserSetText(General::kCtlWindow, "1");
@@ -180,7 +164,7 @@ TEST_F(ConnectionDialogsTest, ConnectionTypeAndThrottlingAreReadBackThroughTheCl
     dialog.UserSetText(General::kCtlRetry, "3");
     dialog.UserButton(IDOK);
   });
-  frontend_.Expect(Script::AnswerMessageBox(IDOK));
+  host_->frontend.Expect(Script::AnswerMessageBox(IDOK));
   EXPECT_EQ(General(&config).DoModal(), IDOK);
   EXPECT_FALSE(dayEnabledBefore) << "no window is set at first";
   EXPECT_TRUE(openAfterBadWindow);

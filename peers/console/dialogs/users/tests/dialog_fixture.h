@@ -1,41 +1,25 @@
-// The dialogs under test: a console host on the scripted front end (the test's thread
-// is the UI thread) with one resource fragment of the plug-in as the current resource
-// instance, beside a QorvServer of the test's own.
+// The dialogs under test beside a QorvServer of the test's own: the shared dialog host
+// (scripted front end, the test's thread as the UI thread) with one resource fragment
+// of the plug-in as the current resource instance.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "peers/console/host/console.h"
-#include "peers/console/host/resources.h"
-#include "peers/console/host/scripted_frontend.h"
-#include "peers/console/host/ui_queue.h"
+#include "peers/console/dialogs/testsupport/dialog_fixture.h"
 #include "peers/console/objectmodel/tests/server_fixture.h"
 
 namespace qorvdlgs_test {
 
-// The host part alone: loop, console, front end and resources.
-class DialogHost {
- public:
-  // `fragment`: a file of plugin/resources/enu/ ("organizations.json").
-  explicit DialogHost(const std::string& fragment);
-  ~DialogHost();
-
-  OstrelScriptedFrontend frontend;
-
- private:
-  std::unique_ptr<OstrelUiLoop> loop_;
-  std::unique_ptr<OstrelConsole> console_;
-  std::unique_ptr<OstrelResources> resources_;
-  std::unique_ptr<OstrelResourceStack> stack_;
-};
-
 class DialogTest : public harrow_test::ServerFixture {
  protected:
+  // `fragment`: a file of plugin/resources/enu/ ("organizations.json").
   explicit DialogTest(const std::string& fragment) : fragment_(fragment) {}
-  void SetUp() override;
+  void SetUp() override {
+    harrow_test::ServerFixture::SetUp();
+    host_ = std::make_unique<DialogHost>(PluginFragment(fragment_));
+    ASSERT_EQ(host_->Error(), "");
+  }
   void TearDown() override { host_.reset(); }
 
   OstrelScriptedFrontend& Frontend() { return host_->frontend; }

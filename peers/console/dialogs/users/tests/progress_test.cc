@@ -17,7 +17,7 @@ int Call(int code, std::string text = "", unsigned long value = 0) {
 }
 
 TEST(ProgressCallback, FollowsTheCodesAndAnswersTheUsersCancel) {
-  DialogHost host("organizations.json");
+  DialogHost host(PluginFragment("organizations.json"));
   EXPECT_EQ(Call(-3), 0) << "nothing to show again";
   EXPECT_EQ(Call(1, "no window yet", 5), 1);
   EXPECT_EQ(Call(-2, "Export bob"), 1);
