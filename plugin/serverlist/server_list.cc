@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "peers/console/discovery/server_list/server_list.h"
 #include "peers/console/host/host_services.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
@@ -18,61 +19,25 @@ namespace {
 
 constexpr const char* kLocalServerKey = "Software\\Quintaris\\Calvara Pelloric Server\\CurrentVersion";
 
-std::string SubKeyPath(const std::string& subkey) { return std::string(kServerListKey) + "\\" + subkey; }
-
 bool ReadValue(const std::string& subkey, const char* value, std::string& out) {
-  return platform::RegGetString(RegRoot::kCurrentUser, SubKeyPath(subkey), value, out) == 0;
+  return platform::RegGetString(RegRoot::kCurrentUser, serverlist::SubkeyPath(subkey), value, out) == 0;
 }
 
-// Subkey names ordered by their "Server" value; subkeys without one are left out.
-std::vector<std::pair<std::string, std::string>> OrderedSubKeys() {
-  std::vector<std::pair<std::string, std::string>> ordered;  // subkey, server
-  if (platform::RegCreateKey(RegRoot::kCurrentUser, kServerListKey) != 0) return ordered;
-  for (const std::string& subkey : platform::RegSubKeys(RegRoot::kCurrentUser, kServerListKey)) {
-    std::string server;
-    if (!ReadValue(subkey, "Server", server)) continue;
-    auto greater = std::find_if(ordered.begin(), ordered.end(), [&](const auto& placed) {
-      return strcasecmp(placed.second.c_str(), server.c_str()) > 0;
-    });
-    ordered.insert(greater, {subkey, server});
-  }
-  return ordered;
-}
-
-// The subkey whose "Server" equals `name` without regard to case; "" when none.
-std::string FindSubKey(const std::string& name) {
-  for (const std::string& subkey : platform::RegSubKeys(RegRoot::kCurrentUser, kServerListKey)) {
-    std::string server;
-    if (ReadValue(subkey, "Server", server) && strcasecmp(server.c_str(), name.c_str()) == 0) {
-      return subkey;
-    }
-  }
-  return "";
-}
-
-// The first "Server%d" no subkey bears. Key names are compared without regard to case,
-// as the registry opens them: an exact comparison would pick "Server1" beside an
-// existing "server1" and overwrite that entry.
-std::string FreeSubKeyName() {
-  std::vector<std::string> taken = platform::RegSubKeys(RegRoot::kCurrentUser, kServerListKey);
-  for (int number = 1;; ++number) {
-    std::string candidate = "Server" + std::to_string(number);
-    auto same = [&](const std::string& name) { return strcasecmp(name.c_str(), candidate.c_str()) == 0; };
-    if (std::none_of(taken.begin(), taken.end(), same)) return candidate;
-  }
+unsigned PortNumber(const std::string& text) {
+  return static_cast<unsigned>(std::strtoul(text.c_str(), nullptr, 10));
 }
 
 // Steps shared by both saving paths once the name is final.
 bool WriteEntry(const std::string& name, const std::string& port, const std::string& comment,
                 ServerSaveMode mode) {
-  std::string subkey = FindSubKey(name);
+  std::string subkey = serverlist::ListedSubkey(name);
   if (mode == ServerSaveMode::kNew) {
     if (!subkey.empty()) return false;
-    subkey = FreeSubKeyName();
+    subkey = serverlist::FreeSubkey();
   } else if (subkey.empty()) {
     return false;  // nothing to edit: the entry went away meanwhile
   }
-  std::string key = SubKeyPath(subkey);
+  std::string key = serverlist::SubkeyPath(subkey);
   if (platform::RegCreateKey(RegRoot::kCurrentUser, key) != 0) return false;
   bool ok = true;
   if (mode == ServerSaveMode::kNew) ok = platform::RegSetString(RegRoot::kCurrentUser, key, "Server", name) == 0;
@@ -85,16 +50,14 @@ bool WriteEntry(const std::string& name, const std::string& port, const std::str
 
 std::vector<ServerEntry> ReadServerList() {
   std::vector<ServerEntry> entries;
-  for (const auto& [subkey, server] : OrderedSubKeys()) {
-    ServerEntry entry;
-    entry.name = server;
-    std::string port;
-    entry.port = ReadValue(subkey, "Port", port)
-                     ? static_cast<unsigned>(std::strtoul(port.c_str(), nullptr, 10))
-                     : kDefaultServerPort;
-    ReadValue(subkey, "Comment", entry.comment);
-    entries.push_back(std::move(entry));
+  if (platform::RegCreateKey(RegRoot::kCurrentUser, kServerListKey) != 0) return entries;
+  for (const serverlist::ServerEntry& listed : serverlist::ReadServerList()) {
+    entries.push_back({listed.server, PortNumber(listed.port), listed.comment});
   }
+  // In order of the names without regard to case; equal names keep the registry's order.
+  std::stable_sort(entries.begin(), entries.end(), [](const ServerEntry& a, const ServerEntry& b) {
+    return strcasecmp(a.name.c_str(), b.name.c_str()) < 0;
+  });
   return entries;
 }
 
@@ -119,11 +82,9 @@ bool RemoveServerEntry(const std::string& host, unsigned port) {
   for (const std::string& subkey : platform::RegSubKeys(RegRoot::kCurrentUser, kServerListKey)) {
     std::string server, portText;
     if (!ReadValue(subkey, "Server", server) || server != host) continue;
-    unsigned stored = ReadValue(subkey, "Port", portText)
-                          ? static_cast<unsigned>(std::strtoul(portText.c_str(), nullptr, 10))
-                          : kDefaultServerPort;
+    unsigned stored = ReadValue(subkey, "Port", portText) ? PortNumber(portText) : kDefaultServerPort;
     if (stored != port) continue;
-    removed = platform::RegDeleteKey(RegRoot::kCurrentUser, SubKeyPath(subkey), true) == 0;
+    removed = platform::RegDeleteKey(RegRoot::kCurrentUser, serverlist::SubkeyPath(subkey), true) == 0;
     break;
   }
   OstrelWriteProfileString("CALVARA_STG", StoredPasswordKey(host), "");

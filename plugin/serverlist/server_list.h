@@ -1,13 +1,17 @@
 // The user's server list: one registry subkey per server under the user hive's
 // "Software\Quintaris\Calvara Pelloric Admin Gui\Servers", with the string values
 // "Server" (host name), "Port" (decimal, 1900 when missing) and "Comment". The
-// discovery program and the command-line program share this list.
+// discovery program and the command-line program share this list; the registry format
+// has its one home in the list library beside the discovery program, and this is the
+// plug-in's view of it.
 #pragma once
 
 #include <string>
 #include <vector>
 
-constexpr const char* kServerListKey = "Software\\Quintaris\\Calvara Pelloric Admin Gui\\Servers";
+#include "peers/console/discovery/server_list/server_list.h"
+
+inline constexpr const char* kServerListKey = serverlist::kServerListKey;
 constexpr unsigned kDefaultServerPort = 1900;
 
 struct ServerEntry {

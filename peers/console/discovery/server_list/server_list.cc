@@ -17,8 +17,6 @@ namespace {
 
 using platform::RegRoot;
 
-std::string SubkeyPath(const std::string& subkey) { return std::string(kServerListKey) + "\\" + subkey; }
-
 bool IsListed(const std::vector<std::string>& names, std::string_view name) {
   for (const std::string& listed : names) {
     if (platform::EqualsIgnoreCase(listed, name)) return true;
@@ -26,9 +24,9 @@ bool IsListed(const std::vector<std::string>& names, std::string_view name) {
   return false;
 }
 
-// The first "Server%d" that no subkey bears. The registry takes "server1" and
+// The first "Server%d" that none of `subkeys` bears. The registry takes "server1" and
 // "Server1" for the same key, so the comparison ignores case.
-std::string FreeSubkey(const std::vector<std::string>& subkeys) {
+std::string FreeSubkeyAmong(const std::vector<std::string>& subkeys) {
   for (int number = 1;; ++number) {
     std::string candidate = "Server" + std::to_string(number);
     if (!IsListed(subkeys, candidate)) return candidate;
@@ -65,6 +63,21 @@ bool ImportSections(const std::vector<platform::RegSection>& sections, std::stri
 }
 
 }  // namespace
+
+std::string SubkeyPath(const std::string& subkey) { return std::string(kServerListKey) + "\\" + subkey; }
+
+std::string ListedSubkey(std::string_view name) {
+  for (const std::string& subkey : platform::RegSubKeys(RegRoot::kCurrentUser, kServerListKey)) {
+    std::string server;
+    if (platform::RegGetString(RegRoot::kCurrentUser, SubkeyPath(subkey), "Server", server) == 0 &&
+        platform::EqualsIgnoreCase(server, name)) {
+      return subkey;
+    }
+  }
+  return "";
+}
+
+std::string FreeSubkey() { return FreeSubkeyAmong(platform::RegSubKeys(RegRoot::kCurrentUser, kServerListKey)); }
 
 std::vector<ServerEntry> ReadServerList() {
   std::vector<ServerEntry> entries;
@@ -105,7 +118,7 @@ bool AddServers(const std::vector<ServerEntry>& entries, std::vector<AddResult>&
       result.outcome = AddResult::Outcome::kAlreadyListed;
     } else {
       result.outcome = AddResult::Outcome::kAdded;
-      result.subkey = FreeSubkey(subkeys);
+      result.subkey = FreeSubkeyAmong(subkeys);
       subkeys.push_back(result.subkey);
       names.push_back(result.server);
       platform::RegSection section;

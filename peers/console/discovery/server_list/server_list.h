@@ -21,6 +21,16 @@ struct ServerEntry {
   std::string comment;
 };
 
+// The registry path of the list's subkey `subkey` ("...\Servers\Server3").
+std::string SubkeyPath(const std::string& subkey);
+
+// The subkey whose "Server" is `name` without regard to case; "" when none.
+std::string ListedSubkey(std::string_view name);
+
+// The first "Server%d" that no subkey bears (compared without regard to case, as the
+// registry opens key names).
+std::string FreeSubkey();
+
 // The listed entries in subkey order. Subkeys without "Server" are left out; a
 // missing "Port" reads as "1900", a missing "Comment" as empty.
 std::vector<ServerEntry> ReadServerList();
