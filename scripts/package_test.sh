@@ -9,6 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+source scripts/lib/wait_for_match.sh
 if [[ $(id -u) -ne 0 ]]; then
   exec sudo "$0" "$@"
 fi
@@ -56,13 +57,8 @@ service_env=(setpriv --reuid=qorv --regid=qorv --init-groups env QORV_PREFIX=/va
 # --port 0 after --config overrides the file's port, so a busy 1900 does not matter.
 "${service_env[@]}" "${exec_start[@]}" --port 0 >"$work/service.out" 2>&1 &
 service_pid=$!
-port=""
-for _ in $(seq 1 100); do
-  port=$(sed -n 's/^QorvServer listening on port \([0-9]*\).*/\1/p' "$work/service.out")
-  [[ -n "$port" ]] && break
-  sleep 0.1
-done
-[[ -n "$port" ]] || { cat "$work/service.out"; fail "the service did not start"; }
+port=$(wait_for_match "$work/service.out" 's/^QorvServer listening on port \([0-9]*\).*/\1/p') \
+  || { cat "$work/service.out"; fail "the service did not start"; }
 set +e
 QORV_PREFIX=$work/cli-prefix QorvServerCLI AddOrg Service -s 127.0.0.1 "$port" -l admin 'Secret#1'
 rc=$?
@@ -87,13 +83,8 @@ ninja -C build-pkg ostrel_test_plugin ostrel_register_test_plugin >/dev/null
 QORV_PREFIX=$work/console-prefix build-pkg/bin/ostrel_register_test_plugin >/dev/null
 QORV_PREFIX=$work/console-prefix Ostrel21 --no-browser "-plugin:Test Plugin" >"$work/console.out" 2>&1 &
 console_pid=$!
-url=""
-for _ in $(seq 1 100); do
-  url=$(sed -n 's/.* is at \(http:[^ ]*\)$/\1/p' "$work/console.out")
-  [[ -n "$url" ]] && break
-  sleep 0.1
-done
-[[ -n "$url" ]] || { kill "$console_pid" 2>/dev/null || true; cat "$work/console.out"; fail "Ostrel21 did not start"; }
+url=$(wait_for_match "$work/console.out" 's/.* is at \(http:[^ ]*\)$/\1/p') \
+  || { kill "$console_pid" 2>/dev/null || true; cat "$work/console.out"; fail "Ostrel21 did not start"; }
 page=$(curl -sf -L -c "$work/cookies" -b "$work/cookies" "$url") || page=""
 kill -TERM "$console_pid"
 wait "$console_pid" || fail "Ostrel21 did not end cleanly on SIGTERM"

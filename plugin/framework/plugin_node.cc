@@ -104,16 +104,32 @@ void CPluginNode::GetPageData(std::string& caption, std::string& image, std::str
   comment.clear();
 }
 
-CPluginNode* CPluginNode::InsertSorted(std::unique_ptr<CPluginNode> child) {
+size_t CPluginNode::SortedPosition(const std::string& name, bool& equal) {
+  equal = false;
   size_t position = 0;
   for (; position < ChildCount(); ++position) {
     auto* sibling = dynamic_cast<CPluginNode*>(Child(position));
     if (!sibling) continue;
-    int order = strcasecmp(child->GetName().c_str(), sibling->GetName().c_str());
-    if (order == 0) return nullptr;
+    int order = strcasecmp(name.c_str(), sibling->GetName().c_str());
+    if (order == 0) equal = true;
     if (order < 0) break;
   }
+  return position;
+}
+
+CPluginNode* CPluginNode::InsertSorted(std::unique_ptr<CPluginNode> child) {
+  bool equal = false;
+  size_t position = SortedPosition(child->GetName(), equal);
+  if (equal) return nullptr;
   return static_cast<CPluginNode*>(InsertChild(position, std::move(child)));
+}
+
+void CPluginNode::PlaceSorted(CPluginNode* child) {
+  std::unique_ptr<COstrelTreeListItem> held = DetachChild(child);
+  if (held == nullptr) return;
+  bool equal = false;
+  InsertChild(SortedPosition(child->GetName(), equal), std::move(held));
+  SetListInvalid();
 }
 
 void CPluginNode::BuildNodePage() {

@@ -67,6 +67,15 @@ class CPluginNode : public COstrelPluginBase, public ISubscriber {
   // Inserts `child` among the children in name order (case-insensitive); a child of
   // an equal name is not inserted and nullptr is returned.
   CPluginNode* InsertSorted(std::unique_ptr<CPluginNode> child);
+  // Moves `child` (one of the children, renamed) to its place in name order, after any
+  // child of an equal name, and marks the list changed.
+  void PlaceSorted(CPluginNode* child);
+
+ private:
+  // The index before which a child named `name` goes: that of the first child whose
+  // name is greater without regard to case. `equal` tells whether one of that name came
+  // before it.
+  size_t SortedPosition(const std::string& name, bool& equal);
 
  protected:
   // Fills page_ with the node page (frame, or frame header in view mode 3).

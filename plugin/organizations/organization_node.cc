@@ -185,20 +185,6 @@ void CSOrganizationTI::SyncChildren() {
   if (changed) SetListInvalid();
 }
 
-void CSOrganizationTI::PlaceSorted(CPluginNode* child) {
-  std::unique_ptr<COstrelTreeListItem> held = DetachChild(child);
-  if (held == nullptr) return;
-  size_t position = 0;
-  for (; position < ChildCount(); ++position) {
-    auto* sibling = dynamic_cast<CPluginNode*>(Child(position));
-    if (sibling != nullptr && strcasecmp(child->GetName().c_str(), sibling->GetName().c_str()) < 0) {
-      break;
-    }
-  }
-  InsertChild(position, std::move(held));
-  SetListInvalid();
-}
-
 void CSOrganizationTI::RefreshTree() {
   auto* top = this;
   for (COstrelTreeListItem* up = this; up != nullptr; up = up->GetParent()) {

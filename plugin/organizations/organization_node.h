@@ -66,9 +66,6 @@ class CSOrganizationTI : public CPluginNode {
   int LastEvent() const { return lastEvent_; }
   const std::string& EventText(int which) const { return eventTexts_[which]; }
 
-  // Moves `child` (renamed) to its place in name order among the children.
-  void PlaceSorted(CPluginNode* child);
-
   // The user node below this one (built children only) named `name`; nullptr if none.
   CSUserTI* FindUserNode(const std::string& name);
 

@@ -5,6 +5,7 @@
 # `pkg-config --cflags --libs nqserver` that must find its message texts.
 set -euo pipefail
 build=$1 source=$2 cxx=$3
+source "$source/scripts/lib/wait_for_match.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
@@ -58,13 +59,8 @@ if [[ -x "$build/bin/Ostrel21" && -x "$build/bin/ostrel_register_test_plugin" ]]
     >"$work/console.out" 2>&1 &
   console_pid=$!
   trap 'kill "$console_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-  url=""
-  for _ in $(seq 1 100); do
-    url=$(sed -n 's/.* is at \(http:[^ ]*\)$/\1/p' "$work/console.out")
-    [[ -n "$url" ]] && break
-    sleep 0.1
-  done
-  [[ -n "$url" ]] || { cat "$work/console.out"; echo "the installed console did not start"; exit 1; }
+  url=$(wait_for_match "$work/console.out" 's/.* is at \(http:[^ ]*\)$/\1/p') \
+    || { cat "$work/console.out"; echo "the installed console did not start"; exit 1; }
   page=$(curl -sf -L -c "$work/cookies" -b "$work/cookies" "$url") || page=""
   script=$(curl -sf -b "$work/cookies" "${url%%/\?*}/app/js/main.js") || script=""
   kill -TERM "$console_pid"
