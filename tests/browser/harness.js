@@ -1,7 +1,7 @@
 // Starts Ostrel21 with the test plug-in in a registry prefix of its own, and the
 // system's Chromium through Playwright (no browser download).
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
@@ -47,6 +47,16 @@ export async function startHost(env = {}, launch = null) {
       rmSync(prefix, { recursive: true, force: true });
     },
   };
+}
+
+// The plug-in's console (plugin_console.sh): a QorvServer with sample data for each
+// name in `servers`, all listed, and Ostrel21 started through the launcher on the
+// plug-in. Returns the host of startHost with serverPort(name) added.
+export async function startPluginConsole(servers = ['127.0.0.1'], env = {}) {
+  const host = await startHost({ QORV_SERVERS: servers.join(' '), ...env },
+    { program: path.join(import.meta.dirname, 'plugin_console.sh'), args: [] });
+  host.serverPort = (name) => Number(readFileSync(path.join(host.prefix, `${name}.port`), 'utf8'));
+  return host;
 }
 
 // A fresh browser profile each time; returns { context, page, close() }.

@@ -4,7 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { buildDir, startHost, startBrowser, screenshot } from './harness.js';
+import { buildDir, startPluginConsole, startBrowser, screenshot } from './harness.js';
 
 const MARKUP_USER = '<img src=x onerror=alert(1)>';
 let host, browser, page;
@@ -12,7 +12,7 @@ const errors = [];
 const dialogs = [];
 
 before(async () => {
-  host = await startHost({}, { program: path.join(import.meta.dirname, 'server_node_console.sh'), args: [] });
+  host = await startPluginConsole();
   browser = await startBrowser();
   page = browser.page;
   page.on('pageerror', (e) => errors.push(e.message));
