@@ -13,7 +13,9 @@
 #include "peers/console/objectmodel/sfc_configuration.h"
 #include "peers/console/objectmodel/sfc_server.h"
 #include "platform/registry.h"
+#include "plugin/clientprefs/config_option_nodes.h"
 #include "plugin/clientprefs/configuration_context.h"
+#include "peers/console/dialogs/connections/dlg_option_modify.h"
 #include "plugin/testsupport/sample_server.h"
 
 namespace plugin_test {
@@ -127,6 +129,67 @@ TEST_F(ClientPrefsTest, TcpIpTestReportsInItsBoxes) {
   EXPECT_EQ(Run("TCP-IP", kCmdConnectionTest), 1);
   EXPECT_EQ(host.Frontend().LastMessage(), "The connection to the server was opened.");
   EXPECT_EQ(Column("TCP-IP", 2)[0], "127.0.0.1");
+}
+
+// The two option nodes under a configuration, made by class name as the configuration
+// node makes them: they show the configuration's options, and their dialogs store them,
+// as the client stub reads them back.
+TEST_F(ClientPrefsTest, OptionNodesShowAndStoreTheConfigurationsOptions) {
+  for (const char* name : {"CSBackupOptionsTI", "CSRestoreOptionsTI"}) {
+    std::unique_ptr<COstrelTreeListItem> node = OstrelCreateObject(name);
+    ASSERT_NE(node, nullptr) << name;
+    configuration->AddChild(std::move(node))
+        ->Initialize(configuration, std::string(name) == "CSBackupOptionsTI" ? "Backup Options"
+                                                                             : "Restore Options");
+  }
+  EXPECT_EQ(host.ListColumn("Laptops/Backup Options", 1).size(), 13u);
+  EXPECT_EQ(host.ListColumn("Laptops/Restore Options", 1),
+            (std::vector<std::string>{"Default restore location", "Ask before overwriting a file"}));
+
+  using Backup = CDlgUsrConfigOptionBackupModify;
+  host.Frontend().Expect(Script::Dialog({{Backup::kCtlMethod, "2"},
+                                         {Backup::kCtlPkgSizeOn, "1"},
+                                         {Backup::kCtlPkgSize, "4096"},
+                                         {Backup::kCtlNotify1 + 2, "1"}},
+                                        IDOK));
+  EXPECT_EQ(host.Run("Laptops/Backup Options", kCmdProperties), 1);
+  std::vector<std::string> backup = host.ListColumn("Laptops/Backup Options", 2);
+  ASSERT_EQ(backup.size(), 13u);
+  EXPECT_EQ(backup[0], "Differential");
+  EXPECT_EQ(backup[1], "Yes");
+  EXPECT_EQ(backup[2], "4096");
+  EXPECT_EQ(backup[9], "Yes");
+
+  using Restore = CDlgUsrConfigOptionRestoreModify;
+  host.Frontend().Expect(Script::Dialog(
+      {{Restore::kCtlLocation, "D:\\Restored"}, {Restore::kCtlPrompt, "1"}}, IDOK));
+  EXPECT_EQ(host.Run("Laptops/Restore Options", kCmdProperties), 1);
+  EXPECT_EQ(host.ListColumn("Laptops/Restore Options", 2),
+            (std::vector<std::string>{"D:\\Restored", "Yes"}));
+
+  ConnectDescr* cd = server->GetDescriptor();
+  ASSERT_EQ(nqcReadConfigInfo(cd, "Laptops"), 1) << nqcGetLastError();
+  int b[13] = {};
+  long size = 0;
+  nqcGetBackupOptions(cd, &b[0], &size, &b[2], &b[3], &b[4], &b[5], &b[6], &b[7], &b[8], &b[9],
+                      &b[10], &b[11], &b[12]);
+  EXPECT_EQ(b[0], 2);
+  EXPECT_EQ(size, 4096);
+  EXPECT_EQ(b[2], 1);
+  char location[1024] = {};
+  int prompt = 0;
+  nqcGetRestoreOptions(cd, location, &prompt);
+  EXPECT_STREQ(location, "D:\\Restored");
+  EXPECT_EQ(prompt, 1);
+}
+
+// Without a configuration above them the option nodes show nothing and edit nothing.
+TEST_F(ClientPrefsTest, OptionNodesOutsideAConfigurationStayEmpty) {
+  std::unique_ptr<COstrelTreeListItem> node = OstrelCreateObject("CSBackupOptionsTI");
+  ASSERT_NE(node, nullptr);
+  host.Root()->AddChild(std::move(node))->Initialize(host.Root(), "Loose Options");
+  EXPECT_TRUE(host.ListColumn("Loose Options", 1).empty());
+  EXPECT_EQ(host.Run("Loose Options", kCmdProperties), 0);
 }
 
 }  // namespace
