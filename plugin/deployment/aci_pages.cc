@@ -236,6 +236,9 @@ void CACIConfiguration::FillLists() {
   std::vector<std::string> configurations;
   std::string defaultName;
   if (SFCUserConfigurations* all = server_->GetUserConfigurations()) {
+    // Read the names again, so that a configuration made since the list was last read
+    // (in this console or elsewhere) is offered; a failed read keeps the names known.
+    all->Refresh();
     for (int i = 0; i < all->GetCount(); ++i) {
       std::string name = all->GetItemAt(i)->GetName();
       if (name != SFCUserConfigurations::GetNameOfUnassignedConfig()) {

@@ -28,6 +28,7 @@ class CACIDirectInstall;
 enum : int {
   kPropSheetDataOptions = 0,
   kPropSheetClientInstaller = 1,
+  IDS_ACI_WIZARD_CAPTION = 24500,   // caption of the client installer wizard
   IDS_ACI_REFUSED_CAPTION = 24521,  // caption of the box with the server's refusal
 };
 

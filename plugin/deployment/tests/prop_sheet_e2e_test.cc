@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "peers/console/host/host_services.h"
 #include "peers/console/host/resources.h"
 #include "peers/console/host/message_box.h"
+#include "peers/console/objectmodel/sfc_configuration.h"
 #include "peers/console/objectmodel/sfc_server.h"
 #include "plugin/deployment/aci_pages.h"
 #include "plugin/deployment/aci_progress.h"
@@ -325,6 +327,30 @@ TEST_F(PropSheetTest, DirectInstallEndsOnTheConfigurationPageAndStillSendsTheSto
   EXPECT_EQ(packages["PC-NINE"]["StoreFolder"], "C:\\temp");
   EXPECT_EQ(OstrelGetProfileString("CALVARA", "QORV_PATH", "unset"), "unset")
       << "the store folder is remembered for the store method only";
+}
+
+TEST_F(PropSheetTest, ConfigurationPageOffersAConfigurationMadeMeanwhile) {
+  // The server's list of configurations is read before the new one exists, as when the
+  // configurations were shown before the wizard was opened.
+  ASSERT_EQ(server->GetUserConfigurations()->Refresh(), 1);
+  SFCUserConfiguration made(server->GetConid(), "Made Meanwhile");
+  ASSERT_EQ(made.Save(), 1) << SFCObject::GetLastError();
+
+  std::vector<std::string> offered;
+  frontend_.Expect([&](OstrelWindow& window) {
+    COstrelPropertySheet& sheet = AsSheet(window);
+    sheet.Page(0)->UserSetText(IDC_ACI_METHOD, "2");
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(sheet.UserButton(ID_WIZNEXT));
+    offered = sheet.Page(3)->Control(IDC_ACI_CONFIGURATION)->items;
+    sheet.UserButton(IDCANCEL);
+  });
+  CPropSheet wizard(kPropSheetClientInstaller, server, "Client Installer");
+  EXPECT_EQ(wizard.DoModal(), IDCANCEL);
+  EXPECT_NE(std::find(offered.begin(), offered.end(), "Made Meanwhile"), offered.end());
+  EXPECT_NE(std::find(offered.begin(), offered.end(), "Laptops"), offered.end());
+  EXPECT_EQ(std::find(offered.begin(), offered.end(),
+                      SFCUserConfigurations::GetNameOfUnassignedConfig()),
+            offered.end());
 }
 
 TEST_F(PropSheetTest, RefusedRequestShowsTheServersTextAndNoProgress) {
