@@ -98,6 +98,8 @@ class CServerTI : public CPluginNode, public IServerContext {
   void ConnectionLost();
   // The new-server sheet in mode edit; on OK a new node takes this one's place.
   void EditEntry();
+  // The client installer wizard (CPropSheet mode 1) on this server.
+  void RunClientInstaller();
   void RemoveEntry();
 
   // Connection.

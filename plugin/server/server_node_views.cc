@@ -5,6 +5,7 @@
 #include "peers/console/host/host_services.h"
 #include "peers/console/host/message_box.h"
 #include "peers/console/host/resources.h"
+#include "plugin/deployment/prop_sheet.h"
 #include "plugin/framework/node_page.h"
 #include "plugin/framework/plugin_settings.h"
 #include "plugin/server/server_node.h"
@@ -95,7 +96,7 @@ int CServerTI::ListMenuInfo(OstrelMenu& menu) { return TreeMenuInfo(menu); }
 
 int CServerTI::InitMenuInfo(int command, int& enable, int& check, int flag) {
   check = 0;
-  if (command == kCmdDisconnect ||
+  if (command == kCmdDisconnect || command == kCmdClientInstaller ||
       (command >= kCmdFirstReport && command < kCmdFirstReport + kReportKindCount)) {
     enable = connected_ ? 1 : 0;
     return 1;
@@ -127,9 +128,18 @@ int CServerTI::Command(COstrelTLItemList& selection, int command, int extra, voi
     case kCmdExploreFromHere:
       ExploreFrom(Id(), "");
       return 1;
+    case kCmdClientInstaller:
+      if (connected_) RunClientInstaller();
+      return 1;
     default:
       return CPluginNode::Command(selection, command, extra, data);
   }
+}
+
+void CServerTI::RunClientInstaller() {
+  OstrelResourceStack resources(GetResourceHandle());
+  CPropSheet wizard(kPropSheetClientInstaller, server_.get(), PluginString(IDS_ACI_WIZARD_CAPTION));
+  wizard.DoModal();
 }
 
 void CServerTI::EditEntry() {

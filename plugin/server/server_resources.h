@@ -29,6 +29,7 @@ enum : int {
   kCmdRemoveServer = 21202,
   kCmdExploreFromHere = 21203,
   kCmdFirstReport = 21210,  // + ReportKind
+  kCmdClientInstaller = 41107,  // the client installer wizard (CPropSheet mode 1)
 };
 
 // Text resource `id` with its "%s" replaced by `host` (no printf formatting: the text
