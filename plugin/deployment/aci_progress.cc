@@ -39,3 +39,4 @@ void CACIProgress::OnCommand(int id) {
 
 // Closing the window is the button: a cancel while the build runs, a close after.
 void CACIProgress::OnCancel() { OnCommand(IDC_ACI_PROGRESS_BUTTON); }
+void CACIProgress::OnOK() { OnCommand(IDC_ACI_PROGRESS_BUTTON); }

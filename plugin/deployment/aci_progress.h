@@ -30,6 +30,8 @@ class CACIProgress : public COstrelDialog {
   bool Finished() const { return finished_; }
   void OnCommand(int id) override;
   void OnCancel() override;
+  // The window's OK is the button too: it must not close the window on a running build.
+  void OnOK() override;
 
  private:
   std::chrono::steady_clock::time_point start_;

@@ -64,6 +64,15 @@ int CPluginNode::GetListViewInfo(treeListViewInfo*& info, int column, int) {
   return 1;
 }
 
+int CPluginNode::ListColumns(std::vector<std::string>& names, std::vector<int>& widths,
+                             std::vector<int>& formats, std::vector<int>& ids) {
+  names = {PluginString(kIdsNameColumnCaption)};
+  widths = {300};
+  formats = {0};
+  ids = {1};
+  return 1;
+}
+
 int CPluginNode::GetItems(int) {
   if (!(GetState() & kChildrenWanted)) return 1;
   COstrelWaitCursor wait;

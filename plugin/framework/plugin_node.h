@@ -11,7 +11,7 @@
 class IServerContext;
 
 // Commands every node knows.
-enum : int { kCmdPluginDisabled = 35097, kCmdRefresh = 40007 };
+enum : int { kCmdPluginDisabled = 35097, kCmdRefresh = 40007, kIdsNameColumnCaption = 20003 };
 // The plug-in's main menu.
 constexpr int kMenuPlugin = 1001;
 
@@ -34,6 +34,10 @@ class CPluginNode : public COstrelPluginBase, public ISubscriber {
   int GetTreeViewInfo(treeListViewInfo*& info, int column) override;
   // Column 1: the name (icon GetIcon()).
   int GetListViewInfo(treeListViewInfo*& info, int column, int flag) override;
+  // One "Name" column (id 1, the child's name): what a folder of child nodes shows in
+  // the report view unless it has columns of its own.
+  int ListColumns(std::vector<std::string>& names, std::vector<int>& widths,
+                  std::vector<int>& formats, std::vector<int>& ids) override;
   // Calls LoadChildren under a wait cursor while the host wants children.
   int GetItems(int flag) override;
   int HasViewMode(int mode) override;

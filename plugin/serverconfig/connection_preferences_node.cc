@@ -277,13 +277,15 @@ void CServerConnectionPreferencesTI::GetPageData(std::string& caption, std::stri
       server != nullptr ? server->GetServerConnectionPreferences() : nullptr;
   if (prefs == nullptr) return;
   ProtocolSwitches switches = ReadProtocolSwitches();
-  comment = OstrelHtmlEscape(PluginString(kLabelTcpIp)) + ": " + FlagText(prefs->GetTCPIPEnabled());
+  // Any non-zero switch is on (the toggles above treat it so too).
+  comment = OstrelHtmlEscape(PluginString(kLabelTcpIp)) + ": " +
+            FlagText(prefs->GetTCPIPEnabled() != 0 ? 1 : 0);
   if (switches.modem) {
     comment += "<br>" + OstrelHtmlEscape(PluginString(kLabelModems)) + ": " +
-               FlagText(prefs->GetModemProtocolEnabled());
+               FlagText(prefs->GetModemProtocolEnabled() != 0 ? 1 : 0);
   }
   if (switches.folder) {
     comment += "<br>" + OstrelHtmlEscape(PluginString(kLabelFolders)) + ": " +
-               FlagText(prefs->GetSharedFoldersEnabled());
+               FlagText(prefs->GetSharedFoldersEnabled() != 0 ? 1 : 0);
   }
 }

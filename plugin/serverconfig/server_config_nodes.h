@@ -121,7 +121,8 @@ class CServerConnectionDisp : public CReportOnlyNode {
 class CServerConnectionPreferencesTI : public CPluginNode {
  public:
   int GetIcon() override;
-  int HasTreeItems() override { return 0; }
+  // In the tree, so that it can be opened to show its rows (list entries only).
+  int HasTreeItems() override { return 1; }
   int HasViewMode(int mode) override { return mode == kReport ? 1 : 0; }
   int LoadChildren() override;
   int ListColumns(std::vector<std::string>& names, std::vector<int>& widths,

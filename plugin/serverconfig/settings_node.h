@@ -1,5 +1,6 @@
 // CSettingsNode: a node that shows label and value rows, in the list (one
-// CPropertyDisp each, no tree children) and on its page (escaped). Properties (35010)
+// CPropertyDisp each, list entries only: the node is in the tree, its rows are not) and
+// on its page (escaped). Properties (35010)
 // runs Edit, then the rows are read again; a refresh reads them again too.
 #pragma once
 
@@ -23,7 +24,9 @@ class CSettingsNode : public CPluginNode {
  public:
   using Rows = std::vector<std::pair<std::string, std::string>>;
 
-  int HasTreeItems() override { return 0; }
+  // A node of the tree, so that it can be opened to show its rows; the rows themselves
+  // are list entries only.
+  int HasTreeItems() override { return 1; }
   int HasViewMode(int mode) override { return mode == kReport ? 1 : 0; }
   int LoadChildren() override;
   int ListColumns(std::vector<std::string>& names, std::vector<int>& widths,

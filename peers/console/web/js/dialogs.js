@@ -205,9 +205,11 @@ export class Windows {
         return el('span', {}, el('input', { type: 'text', list: listId, value: c.text, disabled, 'aria-label': c.label, oninput: (e) => set(e.target.value) }),
           el('datalist', { id: listId }, ...c.items.map((item) => el('option', { value: item }))));
       }
+      // Like the other fields, a drop-down list is named for assistive technology only:
+      // its visible label is the static text the template puts beside it.
       case 'droplist':
-        return el('label', { class: 'field' }, label(c.label), el('select', { disabled, 'data-key': c.id, onchange: (e) => set(e.target.value) },
-          el('option', { value: -1, text: '' }), ...c.items.map((item, i) => el('option', { value: i, text: item, selected: Number(c.text) === i }))));
+        return el('select', { disabled, 'data-key': c.id, 'aria-label': c.label, onchange: (e) => set(e.target.value) },
+          el('option', { value: -1, text: '' }), ...c.items.map((item, i) => el('option', { value: i, text: item, selected: Number(c.text) === i })));
       case 'progress':
         return el('progress', { value: Number(c.text), max: c.max || 100, 'aria-label': c.label || 'Progress' });
       case 'button': case 'link':
@@ -274,6 +276,15 @@ export class Windows {
           const focused = cell.contains(document.activeElement) ? focusKey(document.activeElement) : null;
           cell.replaceChildren(this.buildControl(model.id, c, model.kind === 'sheet' ? model.active : undefined));
           if (focused) [...cell.querySelectorAll(FOCUSABLE), ...cell.querySelectorAll('tr')].find((e) => focusKey(e) === focused)?.focus();
+          continue;
+        }
+        if (c.type === 'button' || c.type === 'link') {
+          // A window may rename its button (a Cancel that becomes Close when done).
+          const button = cell.querySelector('button');
+          if (button) {
+            button.disabled = !c.enabled;
+            button.textContent = label(c.label);
+          }
           continue;
         }
         const input = cell.querySelector('input');
