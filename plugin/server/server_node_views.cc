@@ -33,15 +33,6 @@ int CServerTI::GetListViewInfo(treeListViewInfo*& info, int column, int) {
   return 1;
 }
 
-int CServerTI::ListColumns(std::vector<std::string>& names, std::vector<int>& widths,
-                           std::vector<int>& formats, std::vector<int>& ids) {
-  names = {PluginString(kIdsNameColumn)};
-  widths = {300};
-  formats = {0};
-  ids = {1};
-  return 1;
-}
-
 void CServerTI::GetPageData(std::string& caption, std::string& image, std::string& comment) {
   caption = name_;
   image = "hrwclient.gif";

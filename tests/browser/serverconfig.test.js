@@ -334,8 +334,13 @@ test('the backup and restore options of a configuration are edited in place', as
   await dialog.waitFor({ state: 'detached' });
   await page.locator('#list .row', { hasText: 'D:\\Restored' }).waitFor();
   await visit('All Configurations', 'Laptops', 'Backup Options');
-  const values = Object.fromEntries(await settings(13));
-  assert.equal(values['Default backup method'] !== undefined, true);
+  await properties();
+  const backup = page.locator('.window.dialog', { hasText: 'Backup Options' });
+  await backup.getByLabel('Default backup method').selectOption({ label: 'Incremental' });
+  await backup.getByRole('button', { name: 'OK' }).click();
+  await backup.waitFor({ state: 'detached' });
+  await page.locator('#list .row', { hasText: 'Default backup method' }).filter({ hasText: 'Incremental' }).waitFor();
+  assert.equal(Object.fromEntries(await settings(13))['Default backup method'], 'Incremental');
   await screenshot(page, '18-configuration-backup-options');
   assert.deepEqual(errors, []);
 });
