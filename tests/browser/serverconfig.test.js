@@ -217,6 +217,15 @@ test('the server accepts TCP/IP clients on a changed address and port range', as
   // The console changes addresses but cannot make one: the server is given one first.
   helper('add-tcpip', '127.0.0.7', '7000', '7003');
   await go('Server Configuration', 'Connection Preferences');
+  const pane = page.frameLocator('#pane');
+  const switchText = async () => (await pane.locator('body').innerText()).match(/TCP\/IP: (Yes|No)/)?.[1];
+  await pane.getByText(/TCP\/IP: (Yes|No)/).waitFor();
+  const before = await switchText();
+  await contextCommand(page.locator('#tree .tree-row.selected'), 'Switch TCP/IP on or off');
+  await go('Server Configuration');
+  await go('Server Configuration', 'Connection Preferences');
+  await pane.getByText(`TCP/IP: ${before === 'Yes' ? 'No' : 'Yes'}`).waitFor();
+
   await contextCommand(page.locator('#list .row', { hasText: '7000 - 7003' }), 'Properties');
   const dialog = page.locator('.window.dialog', { hasText: 'TCP/IP Connection' });
   await dialog.waitFor();
