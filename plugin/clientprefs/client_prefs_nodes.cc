@@ -130,7 +130,10 @@ int CClntConPrefBaseTI::Command(COstrelTLItemList& selection, int command, int e
       ShowLastError();
       return 1;
     }
-    if (COstrelTreeListItem* parent = GetParent()) parent->SetInvalid();
+    if (COstrelTreeListItem* parent = GetParent()) {
+      parent->SetInvalid();
+      parent->SetRedraw();  // its page names the type in use
+    }
     Rebuild();
     return 1;
   }

@@ -32,6 +32,8 @@ void RebuildChildren(CPluginNode& node) {
   node.GetItems(0);
   node.SetListInvalid();
   node.SetInvalid();
+  // The node's page shows the same values as its rows.
+  node.SetRedraw();
   COstrelTreeListItem::InvokeRefresh();
 }
 

@@ -17,7 +17,8 @@ enum : int {
   IDM_SC_PROPERTIES = 24851,
 };
 
-// Drops `node`'s children, builds them again and has the host show the change.
+// Drops `node`'s children, builds them again and has the host show the change (its
+// list and its page).
 void RebuildChildren(CPluginNode& node);
 
 class CSettingsNode : public CPluginNode {

@@ -222,8 +222,6 @@ test('the server accepts TCP/IP clients on a changed address and port range', as
   await pane.getByText(/TCP\/IP: (Yes|No)/).waitFor();
   const before = await switchText();
   await contextCommand(page.locator('#tree .tree-row.selected'), 'Switch TCP/IP on or off');
-  await go('Server Configuration');
-  await go('Server Configuration', 'Connection Preferences');
   await pane.getByText(`TCP/IP: ${before === 'Yes' ? 'No' : 'Yes'}`).waitFor();
 
   await contextCommand(page.locator('#list .row', { hasText: '7000 - 7003' }), 'Properties');
@@ -325,6 +323,8 @@ test("a configuration's connection type and throttling window reach its clients"
   const values = Object.fromEntries(await settings(9));
   assert.match(values['Network throttling window'], /^Working week (08:00 - 17:30|08:00 AM - 05:30 PM)$/);
   assert.equal(values['Share of the network'], '25 %');
+  // The node's page shows the stored values too.
+  await page.frameLocator('#pane').getByText(values['Network throttling window']).waitFor();
   await screenshot(page, '18-connection-options');
 
   const readback = helper('readback', 'Laptops');
