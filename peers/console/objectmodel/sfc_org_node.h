@@ -131,6 +131,11 @@ class SFC_EXPORT SFCOrganization : public SFCOrgNode {
   int DoBackupLogReport(const std::vector<std::string>& nodes, const SFCReportOptions& o);
   int DoServerStorageReport(const std::vector<std::string>& nodes, const SFCReportOptions& o);
   int DoMessageLogReport(const std::vector<std::string>& nodes, const SFCReportOptions& o);
+  int DoApplicationsReport(const std::vector<std::string>& nodes, const SFCReportOptions& o);
+  int DoHardwareReport(const std::vector<std::string>& nodes, const SFCReportOptions& o);
+  int DoMigratedFilesReport(const std::vector<std::string>& nodes, const SFCReportOptions& o);
+  int DoDataGrowthJobsReport(const std::vector<std::string>& nodes, const SFCReportOptions& o);
+  int DoAnalyzerReport(const std::vector<std::string>& nodes, const SFCReportOptions& o);
   std::string GetLastReportXMLFile() const { return lastReport_; }
 
  protected:

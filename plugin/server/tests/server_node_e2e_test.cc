@@ -247,11 +247,28 @@ TEST_F(ServerNodeTest, AnOrganizationReportIsMadeAndOpened) {
   EXPECT_NE(text.find("<type>organization</type>"), std::string::npos) << text;
   EXPECT_EQ(Count("open dialog Report Options"), 1u);
 
-  // A report the server does not build ends in its error, and opens nothing.
-  host_.Frontend().Expect(OstrelScriptedFrontend::AnswerMessageBox(IDOK));
+  // A report without options (hardware) is made and opened at once.
   ASSERT_EQ(host_.Run(kHost, kCmdFirstReport + static_cast<int>(ReportKind::kHardware)), 1);
-  EXPECT_NE(host_.Frontend().LastMessage().find("hardware"), std::string::npos);
-  EXPECT_EQ(Count("document "), 1u);
+  ASSERT_EQ(Count("document "), 2u) << host_.Frontend().LastMessage();
+  for (const std::string& line : host_.Frontend().Log()) {
+    if (line.rfind("document ", 0) == 0) document = line.substr(9);
+  }
+  std::ifstream hardware(document);
+  text.assign((std::istreambuf_iterator<char>(hardware)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("<type>hardware</type>"), std::string::npos) << text;
+  EXPECT_EQ(Count("open dialog Report Options"), 1u);
+
+  // A report the server cannot write (its report folder is a file now) ends in its
+  // error, and opens nothing.
+  std::filesystem::path reports = prefix_.path() / "data" / "tmp";
+  std::filesystem::remove_all(reports);
+  std::ofstream(reports) << "in the way";
+  host_.Frontend().Expect(OstrelScriptedFrontend::AnswerMessageBox(IDOK));
+  ASSERT_EQ(host_.Run(kHost, kCmdFirstReport + static_cast<int>(ReportKind::kAnalyzer)), 1);
+  EXPECT_NE(host_.Frontend().LastMessage().find("Cannot create the report file"),
+            std::string::npos)
+      << host_.Frontend().LastMessage();
+  EXPECT_EQ(Count("document "), 2u);
 }
 
 TEST_F(ServerNodeTest, EditingTheEntryPutsANewNodeInItsPlace) {
