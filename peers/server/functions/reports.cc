@@ -91,23 +91,54 @@ std::time_t FileTime(const fs::path& path) {
   return ::stat(path.c_str(), &info) == 0 ? info.st_mtime : 0;
 }
 
-// Calls `visit` for every backed-up file of the user (the "Logs" folder apart), with
-// its name relative to the user's folder.
-void ForEachFile(Server& server, const UserRecord& user,
-                 const std::function<void(const std::string&, const fs::path&)>& visit) {
-  fs::path root = UserFolder(server, user);
+// Calls `visit` for every file below `root`, in name order, with its name relative to
+// `root` (backslashes between folders); a "Logs" folder right below `root` is passed over
+// when `skipLogs` (it holds the server's logs of a user, not the user's data).
+void ForEachFileUnder(const fs::path& root, bool skipLogs,
+                      const std::function<void(const std::string&, const fs::path&)>& visit) {
   std::error_code ec;
   if (!fs::is_directory(root, ec)) return;
+  std::vector<std::pair<std::string, fs::path>> found;
   for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code typeError;
-    if (it.depth() == 0 && it->path().filename() == "Logs") {
+    if (skipLogs && it.depth() == 0 && it->path().filename() == "Logs") {
       it.disable_recursion_pending();
       continue;
     }
     if (!it->is_regular_file(typeError) || it->is_symlink(typeError)) continue;
     std::string relative = it->path().lexically_relative(root).string();
     std::replace(relative.begin(), relative.end(), '/', '\\');
-    visit(relative, it->path());
+    found.emplace_back(std::move(relative), it->path());
+  }
+  std::sort(found.begin(), found.end());
+  for (const auto& [name, path] : found) visit(name, path);
+}
+
+// Calls `visit` for every backed-up file of the user (the "Logs" folder apart).
+void ForEachFile(Server& server, const UserRecord& user,
+                 const std::function<void(const std::string&, const fs::path&)>& visit) {
+  ForEachFileUnder(UserFolder(server, user), true, visit);
+}
+
+// The files below `root` in the size and date ranges: with detail one row per file
+// (user, name, size, time) while rows are allowed, else one row per user (user, count,
+// size), none for a user without such files when `skipEmpty`.
+void FileRows(const ReportRequest& r, ReportDocument& d, const UserRecord& u,
+              const fs::path& root, bool skipLogs, bool skipEmpty) {
+  uint64_t files = 0, bytes = 0;
+  ForEachFileUnder(root, skipLogs, [&](const std::string& name, const fs::path& path) {
+    std::error_code ec;
+    uint64_t size = fs::file_size(path, ec);
+    std::time_t when = FileTime(path);
+    if (ec || !InSizeRange(r, size) || !InDateRange(r, when)) return;
+    ++files;
+    bytes += size;
+    if (r.detail == 1 && d.records.size() < kMaxRecords) {
+      d.records.push_back({u.name, name, std::to_string(size), TimeText(when)});
+    }
+  });
+  if (r.detail != 1 && (files > 0 || !skipEmpty)) {
+    d.records.push_back({u.name, std::to_string(files), std::to_string(bytes)});
   }
 }
 
@@ -139,19 +170,7 @@ void ChangedFilesReport(Session& session, const ReportRequest& r, ReportDocument
     d.columns = {{"USER", "string"}, {"FILES", "number"}, {"SIZE", "number"}};
   }
   for (const UserRecord& u : r.users) {
-    uint64_t files = 0, bytes = 0;
-    ForEachFile(session.server(), u, [&](const std::string& name, const fs::path& path) {
-      std::error_code ec;
-      uint64_t size = fs::file_size(path, ec);
-      std::time_t when = FileTime(path);
-      if (ec || !InSizeRange(r, size) || !InDateRange(r, when)) return;
-      ++files;
-      bytes += size;
-      if (r.detail == 1 && d.records.size() < kMaxRecords) {
-        d.records.push_back({u.name, name, std::to_string(size), TimeText(when)});
-      }
-    });
-    if (r.detail != 1) d.records.push_back({u.name, std::to_string(files), std::to_string(bytes)});
+    FileRows(r, d, u, UserFolder(session.server(), u), true, false);
   }
 }
 
@@ -255,9 +274,28 @@ class AssetTracking {
 
 const char* YesNo(bool value) { return value ? "Yes" : "No"; }
 
+std::string DosText(int64_t packed) {
+  if (packed == 0) return "";
+  // DOS fields: year - 1980 in bits 25-31, month 21-24, day 16-20, hour 11-15,
+  // minute 5-10, seconds / 2 in 0-4.
+  uint32_t v = static_cast<uint32_t>(packed);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", 1980 + (v >> 25),
+                (v >> 21) & 15, (v >> 16) & 31, (v >> 11) & 31, (v >> 5) & 63, (v & 31) * 2);
+  return text;
+}
+
+// The user's last client login as text; "" when it never logged on.
+std::string LastLogin(Transaction& tx, const UserRecord& user) {
+  Statement read = tx.Prepare("SELECT last_login FROM user_logins WHERE user_id = ?");
+  read.Bind(user.user_id);
+  return read.Step() ? DosText(read.Int(0)) : "";
+}
+
 // The applications the backup sets of each user's configuration protect, with
-// whether that configuration collects software information. Detailed: one row per
-// user and application; summary: one row per application with the number of users.
+// whether that configuration collects software information. Detailed (the console's
+// "show logins"): one row per user and application with the user's last client login;
+// summary: one row per application with the number of users.
 void ApplicationsReport(Session& session, const ReportRequest& r, ReportDocument& d) {
   struct Application {
     std::string backup_set, name, setting;
@@ -281,14 +319,18 @@ void ApplicationsReport(Session& session, const ReportRequest& r, ReportDocument
     return byConfiguration.emplace(configuration, std::move(list)).first->second;
   };
   if (r.detail == 1) {
-    d.columns = {{"USER", "string"},        {"CONFIGURATION", "string"}, {"BACKUPSET", "string"},
-                 {"APPLICATION", "string"}, {"SETTING", "string"},       {"SOFTWAREINFO", "string"}};
+    d.columns = {{"USER", "string"},         {"CONFIGURATION", "string"},
+                 {"BACKUPSET", "string"},    {"APPLICATION", "string"},
+                 {"SETTING", "string"},      {"SOFTWAREINFO", "string"},
+                 {"LASTLOGIN", "date"}};
     for (const UserRecord& u : r.users) {
       bool software = assets.Collects(u.configuration, 2);
-      for (const Application& app : applicationsOf(u.configuration)) {
+      const std::vector<Application>& apps = applicationsOf(u.configuration);
+      std::string last = apps.empty() ? "" : LastLogin(tx, u);
+      for (const Application& app : apps) {
         if (d.records.size() >= kMaxRecords) break;
-        d.records.push_back(
-            {u.name, u.configuration, app.backup_set, app.name, app.setting, YesNo(software)});
+        d.records.push_back({u.name, u.configuration, app.backup_set, app.name, app.setting,
+                             YesNo(software), last});
       }
     }
   } else {
@@ -315,17 +357,6 @@ void ApplicationsReport(Session& session, const ReportRequest& r, ReportDocument
   tx.Commit();
 }
 
-std::string DosText(int64_t packed) {
-  if (packed == 0) return "";
-  // DOS fields: year - 1980 in bits 25-31, month 21-24, day 16-20, hour 11-15,
-  // minute 5-10, seconds / 2 in 0-4.
-  uint32_t v = static_cast<uint32_t>(packed);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", 1980 + (v >> 25),
-                (v >> 21) & 15, (v >> 16) & 31, (v >> 11) & 31, (v >> 5) & 63, (v & 31) * 2);
-  return text;
-}
-
 // What the server knows of each user's computer: the host it last backed up from,
 // its client version, its last client login, and whether its configuration collects
 // hardware information (and the file types it tracks).
@@ -337,9 +368,7 @@ void HardwareReport(Session& session, const ReportRequest& r, ReportDocument& d)
   Transaction tx(session.store(), ReadSnapshot{});
   AssetTracking assets(tx);
   for (const UserRecord& u : r.users) {
-    Statement read = tx.Prepare("SELECT last_login FROM user_logins WHERE user_id = ?");
-    read.Bind(u.user_id);
-    std::string last = read.Step() ? DosText(read.Int(0)) : "";
+    std::string last = LastLogin(tx, u);
     const std::vector<std::string>& values = assets.Of(u.configuration);
     d.records.push_back({u.name, u.text4, u.text5, last, u.configuration,
                          YesNo(assets.Collects(u.configuration, 1)),
@@ -359,34 +388,7 @@ void MigratedFilesReport(Session& session, const ReportRequest& r, ReportDocumen
   }
   fs::path migrated = fs::path(session.server().data_dir()) / "Migrated";
   for (const UserRecord& u : r.users) {
-    fs::path root = migrated / UserFolderRelative(u);
-    uint64_t files = 0, bytes = 0;
-    std::error_code ec;
-    if (!fs::is_directory(root, ec)) continue;
-    std::vector<std::pair<std::string, fs::path>> found;
-    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end;
-         it.increment(ec)) {
-      std::error_code typeError;
-      if (!it->is_regular_file(typeError) || it->is_symlink(typeError)) continue;
-      std::string relative = it->path().lexically_relative(root).string();
-      std::replace(relative.begin(), relative.end(), '/', '\\');
-      found.emplace_back(relative, it->path());
-    }
-    std::sort(found.begin(), found.end());
-    for (const auto& [name, path] : found) {
-      std::error_code sizeError;
-      uint64_t size = fs::file_size(path, sizeError);
-      std::time_t when = FileTime(path);
-      if (sizeError || !InSizeRange(r, size) || !InDateRange(r, when)) continue;
-      ++files;
-      bytes += size;
-      if (r.detail == 1 && d.records.size() < kMaxRecords) {
-        d.records.push_back({u.name, name, std::to_string(size), TimeText(when)});
-      }
-    }
-    if (r.detail != 1 && files > 0) {
-      d.records.push_back({u.name, std::to_string(files), std::to_string(bytes)});
-    }
+    FileRows(r, d, u, migrated / UserFolderRelative(u), false, true);
   }
 }
 

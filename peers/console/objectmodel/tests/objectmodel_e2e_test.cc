@@ -52,6 +52,15 @@ class ObjectModelTest : public ServerFixture {
     return user;
   }
 
+  // Starts `other` (data folder "data2", on 127.0.0.2) beside the fixture's server and
+  // connects to each: `here` to the fixture's, `there` to `other`.
+  void ConnectToTwoServers(qorv_test::ServerProcess& other, SFCServer*& here, SFCServer*& there) {
+    StartServer(other, "data2", {"--bind", "127.0.0.2"});
+    here = Connect(server_, "127.0.0.1");
+    there = Connect(other, "127.0.0.2");
+    ASSERT_TRUE(here && there);
+  }
+
   void WriteFile(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
     std::ofstream(path) << text;
@@ -210,10 +219,8 @@ TEST_F(ObjectModelTest, UserValuesAndConfigurationReachASecondConnection) {
 
 TEST_F(ObjectModelTest, UserMovedToASecondServerIsMarkedMovedAndNeverLoggedOn) {
   qorv_test::ServerProcess other;
-  StartServer(other, "data2", {"--bind", "127.0.0.2"});
-  SFCServer* here = Connect(server_, "127.0.0.1");
-  SFCServer* there = Connect(other, "127.0.0.2");
-  ASSERT_TRUE(here && there);
+  SFCServer *here = nullptr, *there = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ConnectToTwoServers(other, here, there));
   SFCUser* dave = AddUser(here, here->GetMyOrganization(), "dave");
   ASSERT_NE(dave, nullptr);
   EXPECT_EQ(dave->GetMoved(), 0);
@@ -283,10 +290,8 @@ int RecordCall(int code, char* text, unsigned long) {
 
 TEST_F(ObjectModelTest, UserExportedToASecondServerArrivesThereWithWhatItHolds) {
   qorv_test::ServerProcess other;
-  StartServer(other, "data2", {"--bind", "127.0.0.2"});
-  SFCServer* here = Connect(server_, "127.0.0.1");
-  SFCServer* there = Connect(other, "127.0.0.2");
-  ASSERT_TRUE(here && there);
+  SFCServer *here = nullptr, *there = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ConnectToTwoServers(other, here, there));
 
   // The user's configuration exists on both servers; its organization only here.
   for (SFCServer* server : {here, there}) {
@@ -631,7 +636,7 @@ TEST_F(ObjectModelTest, ApplicationsHardwareMigratedGrowthAndAnalyzerReportsShow
                                       "applications", 1);
   ASSERT_EQ(apps.rows.size(), 2u);
   EXPECT_EQ(apps.rows[0], (std::vector<std::string>{"frank", "Laptops", "Mail", "Outlook",
-                                                    "PST files", "Yes"}));
+                                                    "PST files", "Yes", ""}));
   EXPECT_EQ(apps.At(apps.rows[1], "APPLICATION"), "Thunderbird");
   ReportRows appTotals = WholeServerReport(root, &SFCOrganization::DoApplicationsReport,
                                            "applications", 0);
