@@ -231,7 +231,7 @@ TEST_F(ServerNodeTest, ALostConnectionIsReportedAtTheNextRefreshAndDisconnects) 
   EXPECT_EQ(Node()->ChildCount(), 0u);
 }
 
-TEST_F(ServerNodeTest, AnOrganizationReportIsMadeAndOpened) {
+TEST_F(ServerNodeTest, ReportsAreMadeAndOpenedAndAServerFailureIsShown) {
   Remember("admin", "secret");
   ASSERT_TRUE(Select());
   ASSERT_TRUE(Node()->IsConnected());
