@@ -543,6 +543,14 @@ struct ReportRows {
     }
     return "?";
   }
+  // The one row whose column `name` holds `value`; an empty row (a test failure) when
+  // there is none or more than one.
+  std::vector<std::string> OnlyRow(const std::string& name, const std::string& value) const {
+    std::vector<std::vector<std::string>> found = Where(name, value);
+    if (found.size() == 1) return found[0];
+    ADD_FAILURE() << found.size() << " rows with " << name << " " << value;
+    return {};
+  }
   // The rows whose column `name` holds `value`.
   std::vector<std::vector<std::string>> Where(const std::string& name,
                                               const std::string& value) const {
@@ -646,12 +654,10 @@ TEST_F(ObjectModelTest, ApplicationsHardwareMigratedGrowthAndAnalyzerReportsShow
 
   ReportRows hardware =
       WholeServerReport(root, &SFCOrganization::DoHardwareReport, "hardware", 0);
-  ASSERT_EQ(hardware.Where("USER", "gina").size(), 1u);
-  auto gina = hardware.Where("USER", "gina")[0];
+  auto gina = hardware.OnlyRow("USER", "gina");
   EXPECT_EQ(hardware.At(gina, "HOST"), "GINA-PC");
   EXPECT_EQ(hardware.At(gina, "HARDWAREINFO"), "No");
-  ASSERT_EQ(hardware.Where("USER", "frank").size(), 1u);
-  auto frankRow = hardware.Where("USER", "frank")[0];
+  auto frankRow = hardware.OnlyRow("USER", "frank");
   EXPECT_EQ(hardware.At(frankRow, "CONFIGURATION"), "Laptops");
   EXPECT_EQ(hardware.At(frankRow, "HARDWAREINFO"), "Yes");
   EXPECT_EQ(hardware.At(frankRow, "TRACKEDTYPES"), "*.doc");
@@ -676,16 +682,14 @@ TEST_F(ObjectModelTest, ApplicationsHardwareMigratedGrowthAndAnalyzerReportsShow
 
   ReportRows growth =
       WholeServerReport(root, &SFCOrganization::DoDataGrowthJobsReport, "datagrowthjobs", 0);
-  ASSERT_EQ(growth.Where("USER", "frank").size(), 1u);
-  auto frankGrowth = growth.Where("USER", "frank")[0];
+  auto frankGrowth = growth.OnlyRow("USER", "frank");
   EXPECT_EQ(growth.At(frankGrowth, "DAYS"), "1-----7");
   EXPECT_EQ(growth.At(frankGrowth, "TIME"), "22:30");
   EXPECT_EQ(growth.At(frankGrowth, "PERIOD"), "7");
   EXPECT_EQ(growth.At(frankGrowth, "LIMIT"), "1024000");
   EXPECT_EQ(growth.At(frankGrowth, "FILES"), "3") << "notes, big.DOC and the restored mail.pst";
   EXPECT_EQ(growth.At(frankGrowth, "STATUS"), "Over the limit");
-  ASSERT_EQ(growth.Where("USER", "gina").size(), 1u);
-  auto ginaGrowth = growth.Where("USER", "gina")[0];
+  auto ginaGrowth = growth.OnlyRow("USER", "gina");
   EXPECT_EQ(growth.At(ginaGrowth, "GROWTH"), "4");
   EXPECT_EQ(growth.At(ginaGrowth, "STATUS"), "Within the limit");
 
