@@ -7,19 +7,21 @@ import assert from 'node:assert/strict';
 import { startPluginConsole, startBrowser, screenshot } from './harness.js';
 
 const MARKUP_USER = '<img src=x onerror=alert(1)>';
+// The console on a sample server, logged on; what the page and the report tabs raised.
+const seen = { errors: [], alerts: [] };
 let host, browser, page;
-const errors = [];
-const dialogs = [];
 
 before(async () => {
   host = await startPluginConsole();
   browser = await startBrowser();
-  page = browser.page;
-  page.on('pageerror', (e) => errors.push(e.message));
-  browser.context.on('page', (p) => p.on('dialog', (d) => { dialogs.push(d.message()); d.dismiss(); }));
+  ({ page } = browser);
+  page.on('pageerror', (e) => seen.errors.push(e.message));
+  browser.context.on('page', (tab) => tab.on('dialog', (d) => {
+    seen.alerts.push(d.message());
+    d.dismiss();
+  }));
   await page.goto(host.url);
-  const server = page.locator('#tree .tree-row', { hasText: /^127\.0\.0\.1$/ });
-  await server.click();
+  await page.locator('#tree .tree-row', { hasText: /^127\.0\.0\.1$/ }).click();
   const logon = page.locator('.window.dialog');
   await logon.getByLabel('Password', { exact: true }).fill('secret');
   await logon.getByRole('button', { name: 'OK' }).click();
@@ -79,6 +81,6 @@ for (const report of REPORTS) {
 }
 
 test('nothing ran in the reports and the console raised no error', () => {
-  assert.deepEqual(dialogs, []);
-  assert.deepEqual(errors, []);
+  assert.deepEqual(seen.alerts, []);
+  assert.deepEqual(seen.errors, []);
 });
