@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "peers/console/dialogs/reports/report_kind.h"
 #include "plugin/framework/plugin_node.h"
 
 class SFCOrganization;
@@ -82,6 +83,7 @@ class CSOrganizationTI : public CPluginNode {
   int NewUser();
   int Properties();
   int Paste();
+  int Report(ReportKind kind);
   // Moves (or, from another server, copies) the organization and user nodes `items`
   // here; assigns a configuration node's configuration. 1 when anything was done.
   int Take(COstrelTLItemList& items);

@@ -222,6 +222,12 @@ class SFC_EXPORT SFCUser : public SFCOrgNode {
   int GetMoved();
   // The names of the user's backups, replacing `names`. 1 or 0.
   int GetListOfBackups(std::vector<std::string>& names);
+  // The user's backed-up files (paths below the user's data, backslashes, in name
+  // order), replacing `files`. 1 or 0.
+  int GetBackedUpFiles(std::vector<std::string>& files);
+  // The revisions the server keeps of the backed-up file `file`, newest first, as
+  // "ddmmyyyy hhmmss" texts, replacing `revisions`. 1 or 0.
+  int GetRevisions(const std::string& file, std::vector<std::string>& revisions);
 
   int ClearPassword();
   int RestoreMigratedFiles(const std::string& path);
