@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "peers/console/dialogs/login/dlg_login.h"
 #include "peers/console/dialogs/users/dlg_organisation_modify.h"
 #include "peers/console/dialogs/users/dlg_progress.h"
 #include "peers/console/dialogs/users/dlg_user_export_cfg.h"
@@ -447,6 +448,15 @@ int CSOrganizationTI::CopyUserFromServer(CPluginNode* item) {
   std::string stored =
       OstrelGetProfileString("CALVARA_STG", StoredPasswordKey(from->GetHostName()), "");
   std::string password = SFCServer::Decrypt(stored);
+  if (stored.empty()) {
+    // The password of the source server was not kept: the copy asks for it, as the
+    // logon to that server did.
+    OstrelResourceStack resources(GetResourceHandle());
+    CDlgLogin login(from->GetHostName(), admin, "");
+    if (login.DoModal() != IDOK) return 0;
+    admin = login.GetUser();
+    password = login.GetPassword();
+  }
   std::string title = "Copy " + item->GetName() + " from " + from->GetHostName();
   CDlgProgress::Callback(-2, title.data(), 0);
   COstrelWaitCursor wait;

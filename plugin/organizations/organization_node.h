@@ -31,6 +31,8 @@ class CSOrganizationTI : public CPluginNode {
   // ---- Host operations.
   int Refresh() override;
   int LoadChildren() override;
+  // Organizations hold organizations and users: they show in the tree.
+  int HasTreeItems() override { return 1; }
   int GetIcon() override;
   int GetListViewInfo(treeListViewInfo*& info, int column, int flag) override;
   int ListColumns(std::vector<std::string>& names, std::vector<int>& widths,

@@ -6,11 +6,12 @@
 // without a reload; a user's file restored through the restore view of the user page.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { buildDir, startPluginConsole, startBrowser, screenshot } from './harness.js';
 
+const MARKUP_USER = '<img src=x onerror=alert(1)>';  // a user of the sample server
 let host, browser, page;
 const errors = [];
 
@@ -18,6 +19,7 @@ before(async () => {
   host = await startPluginConsole(['127.0.0.1', 'localhost']);
   browser = await startBrowser();
   page = browser.page;
+  page.setDefaultTimeout(15000);
   page.on('pageerror', (e) => errors.push(e.message));
   // Progress windows come and go fast: their titles are kept as they open.
   await page.addInitScript(() => {
@@ -40,15 +42,17 @@ after(async () => {
 const exact = (text) => new RegExp(`^${text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`);
 
 // The tree item at `names` (server first), expanding the items on the way.
+const xpathText = (text) => `concat('${text.replace(/'/g, "', \"'\", '")}', '')`;
+const childItem = (name) => `li[div[contains(@class,'tree-row')]/span[@class='tree-text'][.=${xpathText(name)}]]`;
 async function treeItem(...names) {
-  let item = page.locator('#tree li').filter({ has: page.locator(':scope > .tree-row .tree-text', { hasText: exact(names[0]) }) }).first();
+  let item = page.locator(`xpath=//div[@id='tree']//${childItem(names[0])}`).first();
   for (const name of names.slice(1)) {
-    const row = item.locator(':scope > .tree-row');
+    const row = item.locator("xpath=./div[contains(@class,'tree-row')]");
     if (await row.getAttribute('aria-expanded') !== 'true') await row.locator('.twisty').click();
-    item = item.locator(':scope > ul > li').filter({ has: page.locator(':scope > .tree-row .tree-text', { hasText: exact(name) }) });
+    item = item.locator(`xpath=./ul/${childItem(name)}`);
     await item.waitFor();
   }
-  return item.locator(':scope > .tree-row');
+  return item.locator("xpath=./div[contains(@class,'tree-row')]");
 }
 
 async function select(...names) {
@@ -59,9 +63,10 @@ async function select(...names) {
 const listRow = (name) => page.locator('#list .row').filter({ has: page.locator('span', { hasText: exact(name) }) });
 const listNames = () => page.locator('#list .row .cell:first-child span').allTextContents();
 
+// A command of the selected tree item's context menu (`items`: the way through submenus).
 async function action(...items) {
-  await page.locator('#menubar .menu-top', { hasText: 'Action' }).click();
-  for (const text of items) await page.locator('#menubar .menu .menu-item', { hasText: text }).first().click();
+  await page.locator('#tree .tree-row.selected').click({ button: 'right' });
+  for (const text of items) await page.locator('.menu:not([hidden]) .menu-item', { hasText: text }).first().click();
 }
 
 async function logOn(server) {
@@ -84,9 +89,18 @@ async function answerBox(button, shot) {
   return text;
 }
 
+// QorvServerCLI against the first server; it exits with 1 when the command completed.
 function cli(...args) {
-  return execFileSync(path.join(buildDir, 'bin/QorvServerCLI'),
+  const run = spawnSync(path.join(buildDir, 'bin/QorvServerCLI'),
     [...args, '-s', '127.0.0.1', String(host.serverPort('127.0.0.1')), '-l', 'admin', 'secret'], { encoding: 'utf8' });
+  assert.equal(run.status, 1, `${args.join(' ')}: ${run.stdout}${run.stderr}`);
+  return run.stdout;
+}
+
+// The page of a node that is no tree item (a user, the configurations): by its address.
+async function openByAddress(...names) {
+  await page.goto(new URL(`/node/${['Pelloric Servers', ...names].map(encodeURIComponent).join('/')}`, host.url).href);
+  await page.locator('body[data-loading=false]').waitFor();
 }
 
 test('a new organization and two users in it', async () => {
@@ -99,7 +113,7 @@ test('a new organization and two users in it', async () => {
   await dialog.getByRole('button', { name: 'OK' }).click();
   await dialog.waitFor({ state: 'detached' });
   await listRow('Support').waitFor();
-  assert.deepEqual(await listNames(), ['carol', 'Engineering', 'Sales', 'Support']);
+  assert.deepEqual(await listNames(), [MARKUP_USER, 'carol', 'Engineering', 'Sales', 'Support']);
 
   await select('127.0.0.1', 'My Organization', 'Support');
   for (const name of ['dave', 'erin']) {
@@ -141,18 +155,24 @@ test('a user dragged onto another organization moves there', async () => {
 });
 
 test('a user dragged onto the second server is copied, with the progress window', async () => {
-  await logOn('localhost');
-  await treeItem('localhost', 'My Organization');
+  await logOn('LOCALHOST');
+  await treeItem('LOCALHOST', 'My Organization');
   await select('127.0.0.1', 'My Organization', 'Sales');
-  await listRow('dave').dragTo(await treeItem('localhost', 'My Organization'));
-  await page.waitForFunction(() => window.progressTitles.some((t) => t.includes('dave')), null, { timeout: 30000 });
+  await listRow('dave').dragTo(await treeItem('LOCALHOST', 'My Organization'));
+  // The console kept no password of 127.0.0.1: the copy asks for it.
+  const login = page.locator('.window.dialog', { hasText: '127.0.0.1' });
+  await login.waitFor();
+  await login.getByLabel('Password', { exact: true }).fill('secret');
+  await login.getByRole('button', { name: 'OK' }).click();
+  await page.waitForFunction(() => window.progressTitles.some((t) => t.includes('dave')) || document.querySelector('.window.messagebox'), null, { timeout: 30000 });
+  if (await page.locator('.window.messagebox').count()) assert.fail(await answerBox('OK', '16-copy-refused'));
   const titles = await page.evaluate(() => window.progressTitles);
   assert.ok(titles.some((t) => /Copy dave from 127\.0\.0\.1/.test(t)), titles.join());
   await page.waitForFunction(() => !document.querySelector('.window.progress'));
   assert.equal(await page.locator('.window.messagebox').count(), 0, 'no error');
   // Still here, and there too.
   assert.deepEqual(await listNames(), ['alice', 'dave']);
-  await select('localhost', 'My Organization');
+  await select('LOCALHOST', 'My Organization');
   await listRow('dave').waitFor();
   await screenshot(page, '16-copied-to-second-server');
 });
@@ -168,11 +188,11 @@ test('a non-empty organization is deleted after the warning', async () => {
   await page.keyboard.press('Delete');
   await answerBox('OK');
   await page.waitForFunction(() => ![...document.querySelectorAll('#list .row')].some((r) => r.textContent.startsWith('Support')));
-  assert.deepEqual(await listNames(), ['carol', 'Engineering', 'Sales']);
+  assert.deepEqual(await listNames(), [MARKUP_USER, 'carol', 'Engineering', 'Sales']);
 });
 
 test('a configuration dragged onto an organization is assigned to its users', async () => {
-  await select('127.0.0.1', 'All Configurations');
+  await openByAddress('127.0.0.1', 'All Configurations');
   await listRow('Laptops').waitFor();
   await listRow('Laptops').dragTo(await treeItem('127.0.0.1', 'My Organization', 'Sales'));
   await select('127.0.0.1', 'My Organization', 'Sales');
@@ -210,8 +230,7 @@ test('a user file restored through the restore view of the user page', async () 
   mkdirSync(path.join(files, 'Documents'), { recursive: true });
   writeFileSync(path.join(files, 'Documents', 'budget.xls'), 'budget 2026');
   writeFileSync(path.join(files, 'Documents', 'letter.doc'), 'Dear Sir');
-  await select('127.0.0.1', 'My Organization');
-  await select('127.0.0.1', 'My Organization', 'carol');
+  await openByAddress('127.0.0.1', 'My Organization', 'carol');
   const pane = page.frameLocator('#pane');
   await pane.getByText('Choose files to restore').click();
   const view = page.locator('.window-frame.formview .window');
