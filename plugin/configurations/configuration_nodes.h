@@ -78,6 +78,11 @@ class CUserConfigurationTI : public CPluginNode {
   // The node takes the new name and gives it to the configuration; always accepted.
   int CanEdit() override { return 1; }
   int EndEdit(const std::string& newName) override;
+  // Dragged or copied onto an organization or a user, the configuration is assigned
+  // to it.
+  int CanDrag() override { return configuration_ != nullptr ? 1 : 0; }
+  int GetClipboardFormat() override { return kClipboardFormat; }
+  static constexpr int kClipboardFormat = 23001;
   void GetPageData(std::string& caption, std::string& image, std::string& comment) override;
 
  private:

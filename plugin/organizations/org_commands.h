@@ -43,7 +43,7 @@ enum : int { kMenuOrganization = 22050, kMenuUser = 22051 };
 enum : int {
   kClipOrganization = 22001,
   kClipUser = 22002,
-  kClipUserConfiguration = 23001,
+  kClipUserConfiguration = 23001,  // CUserConfigurationTI::kClipboardFormat
 };
 
 // The run-time class name of a configuration node (assigned by drop or paste).

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -293,7 +294,10 @@ int CSOrganizationTI::ListColumns(std::vector<std::string>& names, std::vector<i
   OstrelResourceStack resources(GetResourceHandle());
   for (const ListColumn& column : UserListColumns()) {
     names.push_back(OrgText(column.captionText));
-    widths.push_back(column.width);
+    // The table's widths are in units of a narrow character; the host takes pixels,
+    // and a column keeps room for its caption.
+    constexpr int kPixelsPerUnit = 3, kNarrowest = 72;
+    widths.push_back(std::max(column.width * kPixelsPerUnit, kNarrowest));
     formats.push_back(0);
     ids.push_back(column.id);
   }

@@ -61,7 +61,7 @@ async function select(...names) {
 }
 
 const listRow = (name) => page.locator('#list .row').filter({ has: page.locator('span', { hasText: exact(name) }) });
-const listNames = () => page.locator('#list .row .cell:first-child span').allTextContents();
+const listNames = () => page.locator('#list .row .cell:first-child span, #list .row > .name').allTextContents();
 
 // A command of the selected tree item's context menu (`items`: the way through submenus).
 async function action(...items) {

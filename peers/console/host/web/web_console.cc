@@ -122,6 +122,15 @@ json OstrelWebConsole::ListJson(COstrelTreeListItem* node) {
   std::vector<std::string> names;
   std::vector<int> widths, formats, ids;
   int count = node->ListColumns(names, widths, formats, ids);
+  // A node that names no columns still lists its children: by name, as the tree does.
+  const bool byName = count <= 0;
+  if (byName) {
+    names = {"Name"};
+    widths = {300};
+    formats = {0};
+    ids = {1};
+    count = 1;
+  }
   json columns = json::array();
   for (int i = 0; i < count && i < static_cast<int>(names.size()); ++i) {
     columns.push_back({{"caption", names[i]},
@@ -136,7 +145,8 @@ json OstrelWebConsole::ListJson(COstrelTreeListItem* node) {
     int icon = 0;
     for (int c = 0; c < count; ++c) {
       treeListViewInfo* info = nullptr;
-      child->GetListViewInfo(info, c < static_cast<int>(ids.size()) ? ids[c] : c + 1, 0);
+      if (byName) child->GetTreeViewInfo(info, 0);
+      else child->GetListViewInfo(info, c < static_cast<int>(ids.size()) ? ids[c] : c + 1, 0);
       cells.push_back(info ? info->text : "");
       if (c == 0 && info) icon = info->image;
     }
