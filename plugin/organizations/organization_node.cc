@@ -296,7 +296,7 @@ int CSOrganizationTI::ListColumns(std::vector<std::string>& names, std::vector<i
     names.push_back(OrgText(column.captionText));
     // The table's widths are in units of a narrow character; the host takes pixels,
     // and a column keeps room for its caption.
-    constexpr int kPixelsPerUnit = 3, kNarrowest = 72;
+    constexpr int kPixelsPerUnit = 3, kNarrowest = 88;
     widths.push_back(std::max(column.width * kPixelsPerUnit, kNarrowest));
     formats.push_back(0);
     ids.push_back(column.id);
