@@ -6,7 +6,6 @@
 #include <set>
 #include <vector>
 
-#include "peers/console/dialogs/login/dlg_login.h"
 #include "peers/console/dialogs/users/dlg_organisation_modify.h"
 #include "peers/console/dialogs/users/dlg_progress.h"
 #include "peers/console/dialogs/users/dlg_user_export_cfg.h"
@@ -23,6 +22,7 @@
 #include "plugin/framework/icon_table.h"
 #include "plugin/framework/node_page.h"
 #include "plugin/framework/server_context.h"
+#include "plugin/organizations/admin_login.h"
 #include "plugin/organizations/move_rules.h"
 #include "plugin/organizations/org_commands.h"
 #include "plugin/organizations/org_texts.h"
@@ -447,19 +447,11 @@ int CSOrganizationTI::CopyUserFromServer(CPluginNode* item) {
   IServerContext* from = item->GetOwner();
   auto* user = dynamic_cast<CSUserTI*>(item);
   if (from == nullptr || user == nullptr || from->GetServer() == nullptr) return 0;
-  // The source server is reached with the login this console keeps for it.
-  std::string admin = OstrelGetProfileString("CALVARA_LOGINS", from->GetHostName(), "");
-  std::string stored =
-      OstrelGetProfileString("CALVARA_STG", StoredPasswordKey(from->GetHostName()), "");
-  std::string password = SFCServer::Decrypt(stored);
-  if (stored.empty()) {
-    // The password of the source server was not kept: the copy asks for it, as the
-    // logon to that server did.
+  // The source server is reached with the login this console keeps for it, or asks.
+  std::string admin, password;
+  {
     OstrelResourceStack resources(GetResourceHandle());
-    CDlgLogin login(from->GetHostName(), admin, "");
-    if (login.DoModal() != IDOK) return 0;
-    admin = login.GetUser();
-    password = login.GetPassword();
+    if (!AdminLoginFor(from->GetHostName(), admin, password)) return 0;
   }
   std::string title = "Copy " + item->GetName() + " from " + from->GetHostName();
   CDlgProgress::Callback(-2, title.data(), 0);

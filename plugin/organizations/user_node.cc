@@ -21,6 +21,7 @@
 #include "plugin/framework/server_context.h"
 #include "plugin/organizations/org_commands.h"
 #include "plugin/organizations/organization_node.h"
+#include "plugin/organizations/admin_login.h"
 #include "plugin/organizations/org_reports.h"
 #include "plugin/organizations/restore_view.h"
 #include "plugin/organizations/user_columns.h"
@@ -387,6 +388,18 @@ class CMoveToServerDialog : public COstrelDialog {
 int CSUserTI::MoveToServer() {
   CMoveToServerDialog dialog(name_, owner_->GetHostName());
   if (dialog.DoModal() != IDOK) return 1;
+  // The target takes the user only when one of its administrators granted the move:
+  // the console logs on there and grants it.
+  {
+    std::string admin, password;
+    if (!AdminLoginFor(dialog.target.name, admin, password)) return 1;
+    SFCServer target;
+    if (!target.Connect(dialog.target.name, static_cast<int>(dialog.target.port)) ||
+        !target.Login(admin, password) || !target.GrantUserMove(name_, owner_->GetHostName())) {
+      ShowError(SFCObject::GetLastError());
+      return 1;
+    }
+  }
   std::string title = "Move " + name_ + " to " + dialog.target.name;
   CDlgProgress::Callback(-2, title.data(), 0);
   if (!user_->ExportUserToServer(dialog.target.name, static_cast<int>(dialog.target.port), dialog.mode,

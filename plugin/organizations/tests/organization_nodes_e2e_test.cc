@@ -9,19 +9,22 @@
 #include <fstream>
 #include <thread>
 
+#include "peers/console/dialogs/login/dlg_login.h"
 #include "peers/console/dialogs/users/user_dialog_ids.h"
 #include "peers/console/envs/ui_dispatcher.h"
+#include "peers/console/host/console.h"
+#include "peers/console/host/dialog.h"
 #include "peers/console/host/host_services.h"
 #include "peers/console/host/message_box.h"
+#include "peers/console/host/output_view.h"
 #include "peers/console/host/ui_queue.h"
 #include "peers/console/objectmodel/sfc_org_node.h"
 #include "plugin/framework/folder_node.h"
-#include "peers/console/host/console.h"
-#include "peers/console/host/output_view.h"
 #include "plugin/organizations/org_commands.h"
-#include "plugin/organizations/restore_view.h"
 #include "plugin/organizations/organization_node.h"
+#include "plugin/organizations/restore_view.h"
 #include "plugin/organizations/user_node.h"
+#include "plugin/serverlist/server_list.h"
 #include "plugin/testsupport/sample_server.h"
 #include "transport/nqrpc.h"
 
@@ -333,6 +336,56 @@ TEST_F(OrganizationNodes, TheRestoreViewListsTickedFilesAndRestoresThemOnTheServ
   EXPECT_EQ(host.Run("My Organization/Sales/alice", kCmdRestoreCancel), 1);
   EXPECT_FALSE(view->IsOpen());
   EXPECT_EQ(host.Console().OutputView(), nullptr);
+}
+
+TEST_F(OrganizationNodes, AUserMovesToAnotherListedServerWhichGrantsItAfterTheLogon) {
+  qorv_test::ServerProcess other;
+  StartServer(other, "data2", {"--bind", "127.0.0.2"});
+  std::string name = "127.0.0.2";
+  ASSERT_TRUE(SaveServerEntry(name, std::to_string(other.port()), "the target", ServerSaveMode::kNew));
+  // The move dialog: the target chosen by its name; then the target's logon (the
+  // console kept no password for it); then the progress window.
+  host.Frontend().Expect([](OstrelWindow& window) {
+    auto& dialog = static_cast<COstrelDialog&>(window);
+    const std::vector<std::string>& servers = dialog.Control(kCtlMoveTarget)->items;
+    for (size_t i = 0; i < servers.size(); ++i) {
+      if (servers[i].rfind("127.0.0.2", 0) == 0) dialog.UserSetText(kCtlMoveTarget, std::to_string(i));
+    }
+    dialog.UserButton(IDOK);
+  });
+  host.Frontend().Expect(Script::Dialog({{CDlgLogin::kCtlUser, "admin"}, {CDlgLogin::kCtlPassword, "secret"}}, IDOK));
+  host.Frontend().Expect([](OstrelWindow&) {});
+  EXPECT_EQ(host.Run("My Organization/Sales/alice", kCmdMoveToServer), 1);
+  EXPECT_EQ(host.Frontend().LastMessage(), "") << "no error";
+  SFCServer* there = Connect(other, "127.0.0.2");
+  ASSERT_NE(there, nullptr);
+  ASSERT_EQ(there->GetMyOrganization()->Refresh(), 1);
+  EXPECT_NE(there->GetMyOrganization()->FindNode("alice"), nullptr) << "the user is there";
+  auto* alice = dynamic_cast<CSUserTI*>(Node("My Organization/Sales/alice"));
+  ASSERT_NE(alice, nullptr);
+  EXPECT_EQ(alice->GetUser()->GetMoved(), 1) << "and stays here, marked moved";
+
+  // A wrong password there: the server's text, nothing moved.
+  host.Frontend().Expect([](OstrelWindow& window) { static_cast<COstrelDialog&>(window).UserButton(IDOK); });
+  host.Frontend().Expect(Script::Dialog({{CDlgLogin::kCtlUser, "admin"}, {CDlgLogin::kCtlPassword, "wrong"}}, IDOK));
+  host.Frontend().Expect(Script::AnswerMessageBox(IDOK));
+  EXPECT_EQ(host.Run("My Organization/Engineering/bob", kCmdMoveToServer), 1);
+  EXPECT_NE(host.Frontend().LastMessage(), "");
+  ASSERT_EQ(there->GetMyOrganization()->Refresh(), 1);
+  EXPECT_EQ(there->GetMyOrganization()->FindNode("bob"), nullptr);
+}
+
+TEST_F(OrganizationNodes, AnOrganizationsReportNamesItsUsersAndOpens) {
+  EXPECT_EQ(host.Run("My Organization/Sales", kCmdOrgConfigurationReport), 1);
+  std::string document;
+  for (const std::string& line : host.Frontend().Log()) {
+    if (line.rfind("document ", 0) == 0) document = line.substr(9);
+  }
+  ASSERT_FALSE(document.empty()) << host.Frontend().LastMessage();
+  std::ifstream in(document);
+  std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(xml.find("alice"), std::string::npos) << xml.substr(0, 400);
+  EXPECT_EQ(xml.find("carol"), std::string::npos) << "only the organization's users";
 }
 
 }  // namespace
