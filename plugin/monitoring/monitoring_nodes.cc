@@ -17,6 +17,7 @@
 #include "plugin/framework/server_context.h"
 #include "plugin/monitoring/backup_number.h"
 #include "plugin/monitoring/message_log_export.h"
+#include "plugin/server/server_resources.h"
 
 OSTREL_IMPLEMENT_DYNCREATE(CSMonitoringTI);
 OSTREL_IMPLEMENT_DYNCREATE(CSActivityTI);
@@ -107,6 +108,15 @@ int CSMonitoringTI::LoadChildren() {
   return 1;
 }
 
+int CSMonitoringTI::ListColumns(std::vector<std::string>& names, std::vector<int>& widths,
+                                std::vector<int>& formats, std::vector<int>& ids) {
+  names = {PluginString(kIdsNameColumn)};
+  widths = {260};
+  formats = {0};
+  ids = {1};
+  return 1;
+}
+
 void CSMonitoringTI::GetPageData(std::string& caption, std::string& image, std::string& comment) {
   caption = name_;
   image = "node_monitoring.gif";
@@ -191,12 +201,11 @@ int CMonitorListTI::ListColumns(std::vector<std::string>& names, std::vector<int
                                 std::vector<int>& formats, std::vector<int>& ids) {
   OstrelResourceStack resources(GetResourceHandle());
   names.clear();
-  widths.clear();
   formats.clear();
   ids.clear();
+  widths = ColumnWidths();
   for (int i = 0; i < static_cast<int>(qorvplugin::kMonitorFields); ++i) {
     names.push_back(PluginString(FirstColumnCaption() + i));
-    widths.push_back(i == 0 ? 170 : 130);
     formats.push_back(0);
     ids.push_back(i + 1);
   }
@@ -316,7 +325,7 @@ int CMessageLogTI::ListColumns(std::vector<std::string>& names, std::vector<int>
   OstrelResourceStack resources(GetResourceHandle());
   names.clear();
   for (int i = 0; i < 4; ++i) names.push_back(PluginString(kIdsMessageLogColumnFirst + i));
-  widths = {150, 120, 360, 260};
+  widths = {170, 130, 380, 280};
   formats = {0, 0, 0, 0};
   ids = {1, 2, 3, 4};
   return 4;

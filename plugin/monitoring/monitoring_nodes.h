@@ -55,6 +55,9 @@ class CSMonitoringTI : public CPluginNode {
   // Activities, Connectivity, Message Log, in this order, each with the server node
   // as owner. 0 (after the server's text) when not connected.
   int LoadChildren() override;
+  // One column: the lists' names.
+  int ListColumns(std::vector<std::string>& names, std::vector<int>& widths,
+                  std::vector<int>& formats, std::vector<int>& ids) override;
   void GetPageData(std::string& caption, std::string& image, std::string& comment) override;
 };
 
@@ -79,13 +82,14 @@ class CConnectivityItemDisp : public CMonitorItemDisp {
   int GetIcon() override { return 17; }  // Connect.ico
 };
 
-// The activities and connectivity lists: report view only, no tree children.
+// The activities and connectivity lists: report view only. They stand in the tree
+// (the host opens only nodes that do); their rows do not.
 class CMonitorListTI : public CReportOnlyNode {
  public:
+  int HasTreeItems() override { return 1; }
   ~CMonitorListTI() override;
   // Subscribes to the server's environment (trace "Creating subscriberkey").
   int Initialize(COstrelTreeListItem* parent, const std::string& name) override;
-  int GetIcon() override { return 1; }
   // Reads the rows again from the server and makes one item per row, in row order.
   int LoadChildren() override;
   int Command(COstrelTLItemList& selection, int command, int extra, void* data) override;
@@ -104,6 +108,8 @@ class CMonitorListTI : public CReportOnlyNode {
   virtual int ReadRows(std::vector<std::string>& rows) = 0;
   virtual std::unique_ptr<CMonitorItemDisp> MakeItem() = 0;
   virtual int FirstColumnCaption() const = 0;
+  // The five columns' widths, wide enough for what the server writes in them.
+  virtual std::vector<int> ColumnWidths() const = 0;
   virtual const char* Image() const = 0;
 
  private:
@@ -114,18 +120,26 @@ class CMonitorListTI : public CReportOnlyNode {
 };
 
 class CSActivityTI : public CMonitorListTI {
+ public:
+  int GetIcon() override { return 12; }  // Report.ico
+
  protected:
   int ReadRows(std::vector<std::string>& rows) override;
   std::unique_ptr<CMonitorItemDisp> MakeItem() override;
   int FirstColumnCaption() const override { return kIdsActivityColumnFirst; }
+  std::vector<int> ColumnWidths() const override { return {170, 140, 150, 120, 300}; }
   const char* Image() const override { return "node_activities.gif"; }
 };
 
 class CSConnectivityTI : public CMonitorListTI {
+ public:
+  int GetIcon() override { return 11; }  // Network3.ico
+
  protected:
   int ReadRows(std::vector<std::string>& rows) override;
   std::unique_ptr<CMonitorItemDisp> MakeItem() override;
   int FirstColumnCaption() const override { return kIdsConnectivityColumnFirst; }
+  std::vector<int> ColumnWidths() const override { return {160, 110, 160, 110, 150}; }
   const char* Image() const override { return "node_connectivity.gif"; }
 };
 
@@ -151,9 +165,10 @@ class CMessageLogItemDisp : public CReportOnlyNode {
   int position_ = 0;
 };
 
-// The server's message log.
+// The server's message log: report view only, in the tree, its messages not.
 class CMessageLogTI : public CReportOnlyNode {
  public:
+  int HasTreeItems() override { return 1; }
   ~CMessageLogTI() override;
   // Subscribes to the server's environment (trace "CMessageLogTI::Creating subscriberkey").
   int Initialize(COstrelTreeListItem* parent, const std::string& name) override;

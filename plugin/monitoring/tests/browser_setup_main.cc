@@ -1,8 +1,9 @@
 // Adds to a QorvServer's message log the entries the monitoring browser test looks
 // at and exports: a warning, an error and a message of type 7, with texts outside
-// ASCII (one beyond the Basic Multilingual Plane) and one that is markup. The server
-// itself logs only information, so the test writes these into its store, as the
-// server would.
+// ASCII (one beyond the Basic Multilingual Plane) and one that is markup; and three
+// activities, finished, failed and running. The server itself logs only information
+// and records activities only around long operations, so the test writes these into
+// its store, as the server would.
 // With --dump it prints instead what the store holds, in log order, as a JSON array of
 // [date and time, source, description, extended description]: the test builds the
 // export's expected bytes from that, on its own.
@@ -74,7 +75,11 @@ int main(int argc, char** argv) {
       "INSERT INTO messagelog(type, time, source, description, extended) VALUES"
       " (1, '2026-12-13 09:00:01', 'Backup', 'Sicherung für Jürgen übersprungen', 'Größe: 12 MB'),"
       " (2, '2026-12-13 09:00:02', 'Restore', 'Restore of <b>bold</b> failed', 'Disk \xF0\x9F\x92\xBE full'),"
-      " (7, '2026-12-13 09:00:03', 'Scheduler', 'Service stopped', '')";
+      " (7, '2026-12-13 09:00:03', 'Scheduler', 'Service stopped', '');"
+      "INSERT INTO activities(started, finished, operation, subject, admin, status) VALUES"
+      " ('2026-12-13 08:30:00', '2026-12-13 08:31:12', 'Import users', 'users.csv', 'admin', 'Completed'),"
+      " ('2026-12-13 08:45:00', '2026-12-13 08:45:03', 'Restore', 'alice', 'admin', 'Failed: disk full'),"
+      " ('2026-12-13 09:10:00', '', 'Move user data', 'bob', 'admin', 'Running')";
   char* error = nullptr;
   if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
     std::fprintf(stderr, "%s\n", error ? error : "insert failed");

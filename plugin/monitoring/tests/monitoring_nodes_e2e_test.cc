@@ -87,9 +87,9 @@ TEST_F(MonitoringNodesTest, TheFolderHoldsActivitiesConnectivityAndTheMessageLog
   EXPECT_NE(Node<CSActivityTI>("Activities"), nullptr);
   EXPECT_NE(Node<CSConnectivityTI>("Connectivity"), nullptr);
   EXPECT_NE(Node<CMessageLogTI>("Message Log"), nullptr);
-  // The lists are report-only and have nothing in the tree.
-  EXPECT_EQ(Node<CSActivityTI>("Activities")->HasTreeItems(), 0);
+  // The lists show the report view only; their rows stay out of the tree.
   EXPECT_EQ(Node<CSActivityTI>("Activities")->HasViewMode(COstrelTreeListItem::kList), 0);
+  EXPECT_EQ(Node<CMessageLogTI>("Message Log")->HasViewMode(COstrelTreeListItem::kReport), 1);
   std::string caption, image, comment;
   monitoring->GetPageData(caption, image, comment);
   EXPECT_EQ(image, "node_monitoring.gif");
@@ -128,8 +128,9 @@ TEST_F(MonitoringNodesTest, RowsOfThreeAndSixFieldsFillFiveColumns) {
               (std::vector<std::string>{three[column - 1], six[column - 1]}))
         << "column " << column;
   }
-  // Each row shows the activity icon, in row order.
+  // Each row shows the activity icon and stays out of the tree.
   EXPECT_EQ(activities->Child(0)->GetIcon(), IconIndex("Report.ico"));
+  EXPECT_EQ(activities->Child(0)->HasTreeItems(), 0);
 }
 
 TEST_F(MonitoringNodesTest, ActivitiesAreReadAgainOnRefresh) {
