@@ -46,13 +46,6 @@ SFCServer* ServerOf(const CPluginNode& node) {
   return owner != nullptr ? owner->GetServer() : nullptr;
 }
 
-// The owner's environment subscription of `node`; "" when there is no environment.
-std::string SubscribeTo(CPluginNode& node, CServerEnv*& env) {
-  IServerContext* owner = node.GetOwner();
-  env = owner != nullptr ? owner->GetServerEnv() : nullptr;
-  return env != nullptr ? env->Subscribe(&node) : "";
-}
-
 void DropChildren(CPluginNode& node) {
   while (node.ChildCount() > 0) node.DetachChild(node.Child(node.ChildCount() - 1));
 }
@@ -71,6 +64,21 @@ void MarkListChanged(CPluginNode& node) {
 }
 
 }  // namespace
+
+// ---- CEnvSubscription
+
+CEnvSubscription::~CEnvSubscription() {
+  if (env_ != nullptr && !key_.empty()) env_->UnSubscribe(key_);
+}
+
+void CEnvSubscription::Start(CPluginNode& node, const char* trace) {
+  if (started_) return;
+  started_ = true;
+  IServerContext* owner = node.GetOwner();
+  env_ = owner != nullptr ? owner->GetServerEnv() : nullptr;
+  if (env_ != nullptr) key_ = env_->Subscribe(&node);
+  Trace(&node, trace);
+}
 
 // ---- CSMonitoringTI
 
@@ -146,18 +154,9 @@ void CMonitorItemDisp::GetPageData(std::string& caption, std::string& image,
   }
 }
 
-CMonitorListTI::~CMonitorListTI() {
-  if (subscribedEnv_ != nullptr && !subscriptionKey_.empty()) {
-    subscribedEnv_->UnSubscribe(subscriptionKey_);
-  }
-}
-
 int CMonitorListTI::Initialize(COstrelTreeListItem* parent, const std::string& name) {
   CPluginNode::Initialize(parent, name);
-  if (subscriptionKey_.empty()) {
-    subscriptionKey_ = SubscribeTo(*this, subscribedEnv_);
-    Trace(this, "Creating subscriberkey");
-  }
+  subscription_.Start(*this, "Creating subscriberkey");
   return 1;
 }
 
@@ -269,18 +268,9 @@ void CMessageLogItemDisp::GetPageData(std::string& caption, std::string& image,
             "<BR><BR>" + OstrelHtmlEscape(message_.extended);
 }
 
-CMessageLogTI::~CMessageLogTI() {
-  if (subscribedEnv_ != nullptr && !subscriptionKey_.empty()) {
-    subscribedEnv_->UnSubscribe(subscriptionKey_);
-  }
-}
-
 int CMessageLogTI::Initialize(COstrelTreeListItem* parent, const std::string& name) {
   CPluginNode::Initialize(parent, name);
-  if (subscriptionKey_.empty()) {
-    subscriptionKey_ = SubscribeTo(*this, subscribedEnv_);
-    Trace(this, "CMessageLogTI::Creating subscriberkey");
-  }
+  subscription_.Start(*this, "CMessageLogTI::Creating subscriberkey");
   return 1;
 }
 

@@ -47,6 +47,22 @@ enum : int {
   kCmdMessageLogExport = 22802,
 };
 
+// A node's subscription to its server's environment, ended with it.
+class CEnvSubscription {
+ public:
+  CEnvSubscription() = default;
+  CEnvSubscription(const CEnvSubscription&) = delete;
+  CEnvSubscription& operator=(const CEnvSubscription&) = delete;
+  ~CEnvSubscription();
+  // Subscribes `node` to its owner's environment once, and writes `trace` (level 4).
+  void Start(CPluginNode& node, const char* trace);
+
+ private:
+  CServerEnv* env_ = nullptr;
+  std::string key_;
+  bool started_ = false;
+};
+
 // The "Monitoring" folder of a server.
 class CSMonitoringTI : public CPluginNode {
  public:
@@ -87,7 +103,6 @@ class CConnectivityItemDisp : public CMonitorItemDisp {
 class CMonitorListTI : public CReportOnlyNode {
  public:
   int HasTreeItems() override { return 1; }
-  ~CMonitorListTI() override;
   // Subscribes to the server's environment (trace "Creating subscriberkey").
   int Initialize(COstrelTreeListItem* parent, const std::string& name) override;
   // Reads the rows again from the server and makes one item per row, in row order.
@@ -114,8 +129,7 @@ class CMonitorListTI : public CReportOnlyNode {
 
  private:
   std::vector<std::string> rows_;
-  std::string subscriptionKey_;
-  CServerEnv* subscribedEnv_ = nullptr;
+  CEnvSubscription subscription_;
   bool loading_ = false;
 };
 
@@ -169,7 +183,6 @@ class CMessageLogItemDisp : public CReportOnlyNode {
 class CMessageLogTI : public CReportOnlyNode {
  public:
   int HasTreeItems() override { return 1; }
-  ~CMessageLogTI() override;
   // Subscribes to the server's environment (trace "CMessageLogTI::Creating subscriberkey").
   int Initialize(COstrelTreeListItem* parent, const std::string& name) override;
   int GetIcon() override { return 9; }  // Books5.ico
@@ -197,8 +210,7 @@ class CMessageLogTI : public CReportOnlyNode {
   // Throws the children away and builds them again from the server.
   void Rebuild();
 
-  std::string subscriptionKey_;
-  CServerEnv* subscribedEnv_ = nullptr;
+  CEnvSubscription subscription_;
   bool loading_ = false;
 };
 
