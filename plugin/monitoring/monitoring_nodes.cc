@@ -50,11 +50,21 @@ void DropChildren(CPluginNode& node) {
   while (node.ChildCount() > 0) node.DetachChild(node.Child(node.ChildCount() - 1));
 }
 
-// The comment's description from the server node's folder texts.
+// What the list `name` holds, from the server node's folder texts (plain text).
 std::string FolderText(const CPluginNode& node, const std::string& name) {
   IServerContext* owner = node.GetOwner();
   CPluginNode* server = owner != nullptr ? owner->GetServerNode() : nullptr;
-  return server != nullptr ? OstrelHtmlEscape(server->GetFolderText(name)) : "";
+  return server != nullptr ? server->GetFolderText(name) : "";
+}
+
+// A list's row in the Monitoring folder: its name, then what it holds.
+treeListViewInfo FolderCell(CPluginNode& node, int column) {
+  int icon = node.GetIcon();
+  return {icon, icon,
+          column == 1   ? node.GetName()
+          : column == 2 ? FolderText(node, node.GetName())
+                        : "",
+          0};
 }
 
 void MarkListChanged(CPluginNode& node) {
@@ -118,11 +128,11 @@ int CSMonitoringTI::LoadChildren() {
 
 int CSMonitoringTI::ListColumns(std::vector<std::string>& names, std::vector<int>& widths,
                                 std::vector<int>& formats, std::vector<int>& ids) {
-  names = {PluginString(kIdsNameColumn)};
-  widths = {260};
-  formats = {0};
-  ids = {1};
-  return 1;
+  names = {PluginString(kIdsNameColumn), PluginString(kIdsDescriptionColumn)};
+  widths = {180, 640};
+  formats = {0, 0};
+  ids = {1, 2};
+  return 2;
 }
 
 void CSMonitoringTI::GetPageData(std::string& caption, std::string& image, std::string& comment) {
@@ -152,6 +162,12 @@ void CMonitorItemDisp::GetPageData(std::string& caption, std::string& image,
     if (fields_[i].empty()) continue;
     comment += OstrelHtmlEscape(fields_[i]) + "<BR>";
   }
+}
+
+int CMonitorListTI::GetListViewInfo(treeListViewInfo*& info, int column, int) {
+  cell_ = FolderCell(*this, column);
+  info = &cell_;
+  return 1;
 }
 
 int CMonitorListTI::Initialize(COstrelTreeListItem* parent, const std::string& name) {
@@ -214,7 +230,7 @@ int CMonitorListTI::ListColumns(std::vector<std::string>& names, std::vector<int
 void CMonitorListTI::GetPageData(std::string& caption, std::string& image, std::string& comment) {
   caption = name_;
   image = Image();
-  comment = FolderText(*this, name_);
+  comment = OstrelHtmlEscape(FolderText(*this, name_));
 }
 
 int CSActivityTI::ReadRows(std::vector<std::string>& rows) {
@@ -266,6 +282,12 @@ void CMessageLogItemDisp::GetPageData(std::string& caption, std::string& image,
   image = "node_message_log.gif";
   comment = OstrelHtmlEscape(message_.dateTime) + "<BR>" + OstrelHtmlEscape(message_.source) +
             "<BR><BR>" + OstrelHtmlEscape(message_.extended);
+}
+
+int CMessageLogTI::GetListViewInfo(treeListViewInfo*& info, int column, int) {
+  cell_ = FolderCell(*this, column);
+  info = &cell_;
+  return 1;
 }
 
 int CMessageLogTI::Initialize(COstrelTreeListItem* parent, const std::string& name) {
@@ -402,7 +424,7 @@ void CMessageLogTI::GetPageData(std::string& caption, std::string& image, std::s
   OstrelResourceStack resources(GetResourceHandle());
   caption = name_;
   image = "node_message_log.gif";
-  comment = FolderText(*this, name_);
+  comment = OstrelHtmlEscape(FolderText(*this, name_));
   if (!comment.empty()) comment += "<BR><BR>";
   if (GetState() & kChildrenBuilt && ChildCount() == 0) {
     comment += OstrelHtmlEscape(PluginString(kIdsMessageLogEmpty)) + "<BR><BR>";

@@ -25,6 +25,7 @@ enum : int {
   kIdsConnectivity = 22702,
   kIdsMessageLog = 22703,
   kIdsBackupLog = 22704,
+  kIdsDescriptionColumn = 22705,
   kIdsActivityColumnFirst = 22710,      // five captions, 22710 to 22714
   kIdsConnectivityColumnFirst = 22715,  // five captions, 22715 to 22719
   kIdsMessageLogColumnFirst = 22720,    // four captions, 22720 to 22723
@@ -71,7 +72,7 @@ class CSMonitoringTI : public CPluginNode {
   // Activities, Connectivity, Message Log, in this order, each with the server node
   // as owner. 0 (after the server's text) when not connected.
   int LoadChildren() override;
-  // One column: the lists' names.
+  // The lists' names and what each holds.
   int ListColumns(std::vector<std::string>& names, std::vector<int>& widths,
                   std::vector<int>& formats, std::vector<int>& ids) override;
   void GetPageData(std::string& caption, std::string& image, std::string& comment) override;
@@ -103,6 +104,8 @@ class CConnectivityItemDisp : public CMonitorItemDisp {
 class CMonitorListTI : public CReportOnlyNode {
  public:
   int HasTreeItems() override { return 1; }
+  // In the Monitoring folder's list: column 1 the name, 2 what the list holds.
+  int GetListViewInfo(treeListViewInfo*& info, int column, int flag) override;
   // Subscribes to the server's environment (trace "Creating subscriberkey").
   int Initialize(COstrelTreeListItem* parent, const std::string& name) override;
   // Reads the rows again from the server and makes one item per row, in row order.
@@ -183,6 +186,8 @@ class CMessageLogItemDisp : public CReportOnlyNode {
 class CMessageLogTI : public CReportOnlyNode {
  public:
   int HasTreeItems() override { return 1; }
+  // In the Monitoring folder's list: column 1 the name, 2 what the log holds.
+  int GetListViewInfo(treeListViewInfo*& info, int column, int flag) override;
   // Subscribes to the server's environment (trace "CMessageLogTI::Creating subscriberkey").
   int Initialize(COstrelTreeListItem* parent, const std::string& name) override;
   int GetIcon() override { return 9; }  // Books5.ico

@@ -67,8 +67,10 @@ test('the Monitoring folder of a connected server holds its three lists', async 
   await listRow('Monitoring').waitFor();
   await open('Monitoring');
   await listRow('Message Log').waitFor();
-  assert.deepEqual(await page.locator('#list .row').allTextContents(),
-    ['Activities', 'Connectivity', 'Message Log']);
+  const lists = await rows();
+  assert.deepEqual(lists.map((r) => r[0]), ['Activities', 'Connectivity', 'Message Log']);
+  // Each says what it holds.
+  for (const row of lists) assert.ok(row[1].length > 10, row.join(' | '));
   await page.frameLocator('#pane').locator('#NodeCaption', { hasText: 'Monitoring' }).waitFor();
   await screenshot(page, '16-monitoring-folder');
 });
