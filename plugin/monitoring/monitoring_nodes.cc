@@ -403,6 +403,9 @@ bool CMessageLogTI::Clear() {
 
 bool CMessageLogTI::Export() {
   // Phase 0: the file; phase 1: the header and each item; phase 2: closed.
+  // From the tree's menu the list may not have been read yet: an export then holds
+  // the server's log, not an empty one.
+  if (!GetItems(0)) return false;
   qorvplugin::MessageLogWriter writer;
   if (!writer.Begin()) return false;
   if (!writer.Write(qorvplugin::MessageLogExportHeader())) return false;

@@ -194,7 +194,8 @@ TEST_F(MonitoringNodesTest, TheExportWritesTheListTextsOfColumnsOneToFour) {
   Sql("INSERT INTO messagelog(type, time, source, description, extended) VALUES"
       " (0, '2026-12-13 10:00:01', 'Src', 'first', 'x'),"
       " (2, '2026-12-13 10:00:02', 'Src', 'second', '')");
-  ASSERT_EQ(host.Run("Monitoring/Message Log", kCmdRefresh), 1);
+  // The list has not been read yet (as when Export is chosen from the tree's menu).
+  ASSERT_EQ(Node<CMessageLogTI>("Message Log")->ChildCount(), 0u);
   fs::path file = temp_.path() / "two.txt";
   ChooseFile(file);
   EXPECT_EQ(host.Run("Monitoring/Message Log", kCmdMessageLogExport), 1);
