@@ -35,7 +35,9 @@ before(async () => {
 
 after(async () => {
   await browser?.close();
-  await host?.stop();
+  // The servers may still be writing their data folders while the console's folder
+  // is removed; then it is removed again once they have ended.
+  await host?.stop().catch(() => rmSync(host.prefix, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }));
   if (exportDir) rmSync(exportDir, { recursive: true, force: true });
 });
 
