@@ -47,18 +47,6 @@ void CMessageLogItemDisp::GetPageData(std::string& caption, std::string& image,
             "<BR><BR>" + OstrelHtmlEscape(message_.extended);
 }
 
-int CMessageLogTI::GetListViewInfo(treeListViewInfo*& info, int column, int) {
-  cell_ = FolderCell(*this, column);
-  info = &cell_;
-  return 1;
-}
-
-int CMessageLogTI::Initialize(COstrelTreeListItem* parent, const std::string& name) {
-  CPluginNode::Initialize(parent, name);
-  subscription_.Start(*this, "CMessageLogTI::Creating subscriberkey");
-  return 1;
-}
-
 SFCMessageLog* CMessageLogTI::Log() {
   SFCServer* server = ServerOf(*this);
   return server != nullptr ? server->GetMessageLog() : nullptr;

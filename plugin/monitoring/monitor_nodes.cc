@@ -87,18 +87,6 @@ void CMonitorItemDisp::GetPageData(std::string& caption, std::string& image,
   }
 }
 
-int CMonitorListTI::GetListViewInfo(treeListViewInfo*& info, int column, int) {
-  cell_ = FolderCell(*this, column);
-  info = &cell_;
-  return 1;
-}
-
-int CMonitorListTI::Initialize(COstrelTreeListItem* parent, const std::string& name) {
-  CPluginNode::Initialize(parent, name);
-  subscription_.Start(*this, "Creating subscriberkey");
-  return 1;
-}
-
 int CMonitorListTI::LoadChildren() {
   if (ServerOf(*this) == nullptr) return 0;
   OstrelResourceStack resources(GetResourceHandle());

@@ -48,20 +48,25 @@ enum : int {
   kCmdMessageLogExport = 22802,
 };
 
-// A node's subscription to its server's environment, ended with it.
-class CEnvSubscription {
+// A list of the Monitoring folder (activities, connectivity, message log): report
+// view only. It stands in the tree (the host opens only nodes that do); its rows do
+// not. It is subscribed to its server's environment while it exists.
+class CMonitoringListTI : public CReportOnlyNode {
  public:
-  CEnvSubscription() = default;
-  CEnvSubscription(const CEnvSubscription&) = delete;
-  CEnvSubscription& operator=(const CEnvSubscription&) = delete;
-  ~CEnvSubscription();
-  // Subscribes `node` to its owner's environment once, and writes `trace` (level 4).
-  void Start(CPluginNode& node, const char* trace);
+  ~CMonitoringListTI() override;
+  int HasTreeItems() override { return 1; }
+  // In the Monitoring folder's list: column 1 the name, 2 what the list holds.
+  int GetListViewInfo(treeListViewInfo*& info, int column, int flag) override;
+  // Subscribes to the server's environment once, with the trace SubscriptionTrace().
+  int Initialize(COstrelTreeListItem* parent, const std::string& name) override;
+
+ protected:
+  virtual const char* SubscriptionTrace() const = 0;
 
  private:
   CServerEnv* env_ = nullptr;
   std::string key_;
-  bool started_ = false;
+  bool subscribed_ = false;
 };
 
 // The "Monitoring" folder of a server.
@@ -99,15 +104,9 @@ class CConnectivityItemDisp : public CMonitorItemDisp {
   int GetIcon() override { return 17; }  // Connect.ico
 };
 
-// The activities and connectivity lists: report view only. They stand in the tree
-// (the host opens only nodes that do); their rows do not.
-class CMonitorListTI : public CReportOnlyNode {
+// The activities and connectivity lists.
+class CMonitorListTI : public CMonitoringListTI {
  public:
-  int HasTreeItems() override { return 1; }
-  // In the Monitoring folder's list: column 1 the name, 2 what the list holds.
-  int GetListViewInfo(treeListViewInfo*& info, int column, int flag) override;
-  // Subscribes to the server's environment (trace "Creating subscriberkey").
-  int Initialize(COstrelTreeListItem* parent, const std::string& name) override;
   // Reads the rows again from the server and makes one item per row, in row order.
   int LoadChildren() override;
   int Command(COstrelTLItemList& selection, int command, int extra, void* data) override;
@@ -131,8 +130,9 @@ class CMonitorListTI : public CReportOnlyNode {
   virtual const char* Image() const = 0;
 
  private:
+  const char* SubscriptionTrace() const override { return "Creating subscriberkey"; }
+
   std::vector<std::string> rows_;
-  CEnvSubscription subscription_;
   bool loading_ = false;
 };
 
@@ -182,14 +182,9 @@ class CMessageLogItemDisp : public CReportOnlyNode {
   int position_ = 0;
 };
 
-// The server's message log: report view only, in the tree, its messages not.
-class CMessageLogTI : public CReportOnlyNode {
+// The server's message log.
+class CMessageLogTI : public CMonitoringListTI {
  public:
-  int HasTreeItems() override { return 1; }
-  // In the Monitoring folder's list: column 1 the name, 2 what the log holds.
-  int GetListViewInfo(treeListViewInfo*& info, int column, int flag) override;
-  // Subscribes to the server's environment (trace "CMessageLogTI::Creating subscriberkey").
-  int Initialize(COstrelTreeListItem* parent, const std::string& name) override;
   int GetIcon() override { return 9; }  // Books5.ico
   // Clears the children and walks the log from its start, one item per message.
   int LoadChildren() override;
@@ -214,8 +209,10 @@ class CMessageLogTI : public CReportOnlyNode {
   SFCMessageLog* Log();
   // Throws the children away and builds them again from the server.
   void Rebuild();
+  const char* SubscriptionTrace() const override {
+    return "CMessageLogTI::Creating subscriberkey";
+  }
 
-  CEnvSubscription subscription_;
   bool loading_ = false;
 };
 

@@ -51,15 +51,23 @@ void MarkListChanged(CPluginNode& node) {
 
 }  // namespace qorvplugin::monitoring
 
-CEnvSubscription::~CEnvSubscription() {
+CMonitoringListTI::~CMonitoringListTI() {
   if (env_ != nullptr && !key_.empty()) env_->UnSubscribe(key_);
 }
 
-void CEnvSubscription::Start(CPluginNode& node, const char* trace) {
-  if (started_) return;
-  started_ = true;
-  IServerContext* owner = node.GetOwner();
-  env_ = owner != nullptr ? owner->GetServerEnv() : nullptr;
-  if (env_ != nullptr) key_ = env_->Subscribe(&node);
-  qorvplugin::monitoring::Trace(&node, trace);
+int CMonitoringListTI::GetListViewInfo(treeListViewInfo*& info, int column, int) {
+  cell_ = qorvplugin::monitoring::FolderCell(*this, column);
+  info = &cell_;
+  return 1;
+}
+
+int CMonitoringListTI::Initialize(COstrelTreeListItem* parent, const std::string& name) {
+  CPluginNode::Initialize(parent, name);
+  if (!subscribed_) {
+    subscribed_ = true;
+    env_ = owner_ != nullptr ? owner_->GetServerEnv() : nullptr;
+    if (env_ != nullptr) key_ = env_->Subscribe(this);
+    qorvplugin::monitoring::Trace(this, SubscriptionTrace());
+  }
+  return 1;
 }
