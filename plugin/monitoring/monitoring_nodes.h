@@ -24,7 +24,6 @@ enum : int {
   kIdsActivities = 22701,
   kIdsConnectivity = 22702,
   kIdsMessageLog = 22703,
-  kIdsBackupLog = 22704,
   kIdsDescriptionColumn = 22705,
   kIdsActivityColumnFirst = 22710,      // five captions, 22710 to 22714
   kIdsConnectivityColumnFirst = 22715,  // five captions, 22715 to 22719
@@ -75,7 +74,7 @@ class CSMonitoringTI : public CPluginNode {
   int GetIcon() override { return 7; }  // Runner.ico
   int HasTreeItems() override { return 1; }
   // Activities, Connectivity, Message Log, in this order, each with the server node
-  // as owner. 0 (after the server's text) when not connected.
+  // as owner. 0 when not connected.
   int LoadChildren() override;
   // The lists' names and what each holds.
   int ListColumns(std::vector<std::string>& names, std::vector<int>& widths,
