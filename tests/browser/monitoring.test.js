@@ -37,7 +37,7 @@ after(async () => {
   await browser?.close();
   // The servers may still be writing their data folders while the console's folder
   // is removed; then it is removed again once they have ended.
-  await host?.stop().catch(() => rmSync(host.prefix, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }));
+  await host?.stop();
   if (exportDir) rmSync(exportDir, { recursive: true, force: true });
 });
 
