@@ -10,6 +10,7 @@
 #include "peers/console/objectmodel/sfc_all_backup_sets.h"
 #include "peers/console/objectmodel/sfc_configuration.h"
 #include "peers/console/objectmodel/sfc_server.h"
+#include "plugin/framework/folder_node.h"
 #include "plugin/framework/node_page.h"
 #include "plugin/framework/plugin_base.h"
 #include "plugin/framework/plugin_settings.h"
@@ -161,6 +162,19 @@ int CUserConfigurationTI::LoadChildren() {
     ShowErrorBox(SFCObject::GetLastError(), name_);
     return 1;
   }
+  // The parts kept in other folders of the plug-in are made by class name, so a part
+  // not built in shows as a plain folder of that name.
+  auto addByClass = [this](const char* className, int captionId) {
+    std::unique_ptr<CPluginNode> child = CreatePluginNodeOrFolder(className);
+    const std::string caption = PluginString(captionId);
+    child->SetName(caption);
+    child->SetOwner(GetOwner());
+    AddChild(std::move(child))->Initialize(this, caption);
+  };
+  addByClass("CAllBackupSetEnumTI", kIdsBackupSetsCaption);
+  addByClass("CClntConnectionPreferencesTI", kIdsConnectionPreferencesCaption);
+  addByClass("CSBackupOptionsTI", kIdsBackupOptionsCaption);
+  addByClass("CSRestoreOptionsTI", kIdsRestoreOptionsCaption);
   auto assets = std::make_unique<CSAssetMgtTI>();
   assets->SetName(PluginString(kIdsAssetTracking));
   assets->SetOwner(GetOwner());
@@ -171,6 +185,7 @@ int CUserConfigurationTI::LoadChildren() {
   schedules->SetOwner(GetOwner());
   schedules->Attach(configuration_->GetSchedules(), env_.get());
   AddChild(std::move(schedules));
+  if (CEnv::SupportTools() == 1) addByClass("CAutoSWUpdateConTI", kIdsAutoUpdateCaption);
   return 1;
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "plugin/clientprefs/configuration_context.h"
 #include "plugin/framework/plugin_node.h"
 
 class SFCUserConfiguration;
@@ -31,6 +32,11 @@ enum : int {
   kIdsNewConfigurationLink = 23304,
   kIdsAssetTracking = 23310,      // captions of a configuration's children
   kIdsSchedulesCaption = 23311,
+  kIdsBackupSetsCaption = 23312,
+  kIdsConnectionPreferencesCaption = 23313,
+  kIdsBackupOptionsCaption = 23314,
+  kIdsRestoreOptionsCaption = 23315,
+  kIdsAutoUpdateCaption = 23316,
   kIdsCommonCaption = 20000,         // the plug-in's caption on its message boxes
   kIdsCollectHardware = 11121,
   kIdsCollectSoftware = 11122,
@@ -58,17 +64,23 @@ class CUserConfigurationEnumTI : public CPluginNode {
   void ShowError(const std::string& text);
 };
 
-class CUserConfigurationTI : public CPluginNode {
+// A configuration; the nodes below it find their configuration and environment
+// through IConfigurationContext.
+class CUserConfigurationTI : public CPluginNode, public IConfigurationContext {
  public:
   CUserConfigurationTI();
   ~CUserConfigurationTI() override;
   // The configuration shown (not owned: the server's configuration list keeps it).
   void Attach(SFCUserConfiguration* configuration);
-  SFCUserConfiguration* GetConfiguration() const { return configuration_; }
+  SFCUserConfiguration* GetConfiguration() override { return configuration_; }
+  CUserConfigurationEnv* GetConfigurationEnv() override { return env_.get(); }
   CUserConfigurationEnv* GetEnv() const { return env_.get(); }
 
   int GetIcon() override { return 1; }
-  // Reads the configuration and its backup sets; then asset tracking and schedules.
+  // Reads the configuration and its backup sets; then the option nodes (connection
+  // preferences, backup and restore options, by class name: a class not built in
+  // shows as a folder), asset tracking, schedules and, where tools are supported,
+  // automatic software update.
   int LoadChildren() override;
   int Refresh() override;
   int InitMenuInfo(int command, int& enable, int& check, int flag) override;

@@ -119,7 +119,13 @@ TEST_F(ConfigurationNodesTest, SetAsDefaultAndTheAssetTrackingNode) {
   EXPECT_EQ(host.Run(laptops, kCmdSetDefault), 1);
   EXPECT_EQ(reader_->GetUserConfigurations()->GetDefault(), "Laptops");
 
-  EXPECT_EQ(host.ListColumn(laptops), (std::vector<std::string>{"Asset Tracking", "Schedules"}));
+  // The children in their fixed order; those made by class name show as folders
+  // until their class is built in.
+  const std::vector<std::string> children{"Backup Sets",     "Client Connection Preferences",
+                                          "Backup Options",  "Restore Options",
+                                          "Asset Tracking",  "Schedules",
+                                          "Automatic Software Update"};
+  EXPECT_EQ(host.ListColumn(laptops), children);
   const std::string assets = laptops + "/Asset Tracking";
   EXPECT_EQ(host.ListColumn(assets, 2), (std::vector<std::string>{"No", "No"}));
   host.Frontend().Expect([](OstrelWindow& window) {
