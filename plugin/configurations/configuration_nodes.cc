@@ -10,6 +10,7 @@
 #include "peers/console/objectmodel/sfc_all_backup_sets.h"
 #include "peers/console/objectmodel/sfc_configuration.h"
 #include "peers/console/objectmodel/sfc_server.h"
+#include "plugin/backupsets/copy_to_servers.h"
 #include "plugin/framework/folder_node.h"
 #include "plugin/framework/node_page.h"
 #include "plugin/framework/plugin_base.h"
@@ -17,6 +18,7 @@
 #include "plugin/framework/report_node.h"
 #include "plugin/framework/server_context.h"
 #include "plugin/schedules/schedule_nodes.h"
+#include "plugin/serverlist/new_server_sheet.h"
 
 OSTREL_IMPLEMENT_DYNCREATE(CUserConfigurationEnumTI);
 OSTREL_IMPLEMENT_DYNCREATE(CUserConfigurationTI);
@@ -43,9 +45,18 @@ void RebuildChildren(CPluginNode& node) {
   node.SetListInvalid();
 }
 
+bool LoadMenu(CPluginNode& node, int id, OstrelMenu& menu) {
+  OstrelResourceStack resources(node.GetResourceHandle());
+  return OstrelLoadMenu(id, menu);
+}
+
 }  // namespace
 
 // ---- All Configurations.
+
+int CUserConfigurationEnumTI::TreeMenuInfo(OstrelMenu& menu) {
+  return LoadMenu(*this, kMenuAllConfigurations, menu) ? 1 : 0;
+}
 
 int CUserConfigurationEnumTI::LoadChildren() {
   SFCServer* server = ServerOf(*this);
@@ -189,13 +200,17 @@ int CUserConfigurationTI::LoadChildren() {
   return 1;
 }
 
+int CUserConfigurationTI::TreeMenuInfo(OstrelMenu& menu) {
+  return LoadMenu(*this, kMenuConfiguration, menu) ? 1 : 0;
+}
+
 int CUserConfigurationTI::Refresh() {
   RebuildChildren(*this);
   return 1;
 }
 
 int CUserConfigurationTI::InitMenuInfo(int command, int& enable, int& check, int flag) {
-  if (command == kCmdDelete || command == kCmdSetDefault) {
+  if (command == kCmdDelete || command == kCmdSetDefault || command == kCmdCopyConfiguration) {
     enable = configuration_ != nullptr ? 1 : 0;
     check = 0;
     return 1;
@@ -229,7 +244,22 @@ int CUserConfigurationTI::Command(COstrelTLItemList& selection, int command, int
     InvokeRefresh();
     return 1;
   }
+  if (command == kCmdCopyConfiguration) {
+    CopyToServers();
+    return 1;
+  }
   return CPluginNode::Command(selection, command, extra, data);
+}
+
+void CUserConfigurationTI::CopyToServers() {
+  if (GetOwner() == nullptr) return;
+  SFCUserConfiguration* configuration = configuration_;
+  CopyToOtherServers(CPSNewServer::kCopyConfiguration, GetOwner()->GetHostName(),
+                     [configuration](const ServerEntry& target, bool option1, bool option2) {
+                       return configuration->CopyConfigToServer(
+                           target.name, static_cast<int>(target.port),
+                           (option1 ? 1 : 0) + 2 * (option2 ? 1 : 0));
+                     });
 }
 
 bool CUserConfigurationTI::Delete() {

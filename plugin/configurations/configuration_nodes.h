@@ -46,9 +46,14 @@ enum : int {
 // The characters a configuration name cannot hold.
 inline constexpr const char* kForbiddenNameCharacters = "\\/:*?\"<>|";
 
+// Menus of these nodes.
+enum : int { kMenuAllConfigurations = 23454, kMenuConfiguration = 23455 };
+
 class CUserConfigurationEnumTI : public CPluginNode {
  public:
   int GetIcon() override { return 1; }
+  int TreeMenuInfo(OstrelMenu& menu) override;
+  int ListMenuInfo(OstrelMenu& menu) override { return TreeMenuInfo(menu); }
   // One node per configuration of the server, in the server's order.
   int LoadChildren() override;
   // The list of configurations is read again and the children rebuilt.
@@ -77,6 +82,8 @@ class CUserConfigurationTI : public CPluginNode, public IConfigurationContext {
   CUserConfigurationEnv* GetEnv() const { return env_.get(); }
 
   int GetIcon() override { return 1; }
+  int TreeMenuInfo(OstrelMenu& menu) override;
+  int ListMenuInfo(OstrelMenu& menu) override { return TreeMenuInfo(menu); }
   // Reads the configuration and its backup sets; then the option nodes (connection
   // preferences, backup and restore options, by class name: a class not built in
   // shows as a folder), asset tracking, schedules and, where tools are supported,
@@ -84,8 +91,8 @@ class CUserConfigurationTI : public CPluginNode, public IConfigurationContext {
   int LoadChildren() override;
   int Refresh() override;
   int InitMenuInfo(int command, int& enable, int& check, int flag) override;
-  // Delete (35009, passed on to the other selected configurations) and set as
-  // default (41073).
+  // Delete (35009, passed on to the other selected configurations), set as default
+  // (41073) and copy to other servers (41121).
   int Command(COstrelTLItemList& selection, int command, int extra, void* data) override;
   // The node takes the new name and gives it to the configuration; always accepted.
   int CanEdit() override { return 1; }
@@ -100,6 +107,8 @@ class CUserConfigurationTI : public CPluginNode, public IConfigurationContext {
  private:
   // Moves the sets to the unassigned configuration, then deletes. False when refused.
   bool Delete();
+  // The server picker, then the copy to each chosen server.
+  void CopyToServers();
 
   SFCUserConfiguration* configuration_ = nullptr;
   std::unique_ptr<CUserConfigurationEnv> env_;
