@@ -33,6 +33,7 @@ int ScheduleTypeOfCommand(int command);
 class CAllBackupSetEnumTI : public CPluginNode {
  public:
   int GetIcon() override { return 1; }
+  int HasTreeItems() override { return 1; }
   int TreeMenuInfo(OstrelMenu& menu) override;
   int ListMenuInfo(OstrelMenu& menu) override { return TreeMenuInfo(menu); }
   int ListColumns(std::vector<std::string>& names, std::vector<int>& widths,
@@ -67,6 +68,7 @@ class CBackupSetNode : public CPluginNode {
  public:
   void Attach(SFCBackupSet* set);
   int GetIcon() override;
+  int HasTreeItems() override { return 1; }
   SFCBackupSet* GetBackupSet() const { return set_; }
   // The name of the configuration holding the set (the unassigned one's when none).
   std::string ConfigurationName() const;

@@ -18,6 +18,7 @@
 #include "plugin/framework/report_node.h"
 #include "plugin/framework/server_context.h"
 #include "plugin/schedules/schedule_nodes.h"
+#include "plugin/server/server_resources.h"
 #include "plugin/serverlist/new_server_sheet.h"
 
 OSTREL_IMPLEMENT_DYNCREATE(CUserConfigurationEnumTI);
@@ -51,6 +52,15 @@ bool LoadMenu(CPluginNode& node, int id, OstrelMenu& menu) {
 }
 
 }  // namespace
+
+int NameListColumns(std::vector<std::string>& names, std::vector<int>& widths,
+                    std::vector<int>& formats, std::vector<int>& ids) {
+  names = {PluginString(kIdsNameColumn)};
+  widths = {300};
+  formats = {0};
+  ids = {1};
+  return 1;
+}
 
 // ---- All Configurations.
 
@@ -318,6 +328,15 @@ int CSAssetMgtTI::LoadChildren() {
   AddChild(std::move(hardware));
   AddChild(std::move(software));
   return 1;
+}
+
+int CSAssetMgtTI::ListColumns(std::vector<std::string>& names, std::vector<int>& widths,
+                              std::vector<int>& formats, std::vector<int>& ids) {
+  names = {PluginString(kIdsSettingColumn), PluginString(kIdsValueColumn)};
+  widths = {300, 200};
+  formats = {0, 0};
+  ids = {1, 2};
+  return 2;
 }
 
 int CSAssetMgtTI::InitMenuInfo(int command, int& enable, int& check, int flag) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "plugin/clientprefs/configuration_context.h"
 #include "plugin/framework/plugin_node.h"
@@ -37,11 +38,17 @@ enum : int {
   kIdsBackupOptionsCaption = 23314,
   kIdsRestoreOptionsCaption = 23315,
   kIdsAutoUpdateCaption = 23316,
+  kIdsSettingColumn = 23317,
+  kIdsValueColumn = 23318,
   kIdsCommonCaption = 20000,         // the plug-in's caption on its message boxes
   kIdsCollectHardware = 11121,
   kIdsCollectSoftware = 11122,
   kIdsTrackAllFiles = 11123,
 };
+
+// The list columns of a node whose children show their name only.
+int NameListColumns(std::vector<std::string>& names, std::vector<int>& widths,
+                    std::vector<int>& formats, std::vector<int>& ids);
 
 // The characters a configuration name cannot hold.
 inline constexpr const char* kForbiddenNameCharacters = "\\/:*?\"<>|";
@@ -52,6 +59,11 @@ enum : int { kMenuAllConfigurations = 23454, kMenuConfiguration = 23455 };
 class CUserConfigurationEnumTI : public CPluginNode {
  public:
   int GetIcon() override { return 1; }
+  int HasTreeItems() override { return 1; }
+  int ListColumns(std::vector<std::string>& names, std::vector<int>& widths,
+                  std::vector<int>& formats, std::vector<int>& ids) override {
+    return NameListColumns(names, widths, formats, ids);
+  }
   int TreeMenuInfo(OstrelMenu& menu) override;
   int ListMenuInfo(OstrelMenu& menu) override { return TreeMenuInfo(menu); }
   // One node per configuration of the server, in the server's order.
@@ -82,6 +94,11 @@ class CUserConfigurationTI : public CPluginNode, public IConfigurationContext {
   CUserConfigurationEnv* GetEnv() const { return env_.get(); }
 
   int GetIcon() override { return 1; }
+  int HasTreeItems() override { return 1; }
+  int ListColumns(std::vector<std::string>& names, std::vector<int>& widths,
+                  std::vector<int>& formats, std::vector<int>& ids) override {
+    return NameListColumns(names, widths, formats, ids);
+  }
   int TreeMenuInfo(OstrelMenu& menu) override;
   int ListMenuInfo(OstrelMenu& menu) override { return TreeMenuInfo(menu); }
   // Reads the configuration and its backup sets; then the option nodes (connection
@@ -121,6 +138,9 @@ class CSAssetMgtTI : public CPluginNode {
 
   int GetIcon() override { return 1; }
   int HasTreeItems() override { return 0; }
+  // Setting and value.
+  int ListColumns(std::vector<std::string>& names, std::vector<int>& widths,
+                  std::vector<int>& formats, std::vector<int>& ids) override;
   // Two rows: collecting hardware and software information.
   int LoadChildren() override;
   int InitMenuInfo(int command, int& enable, int& check, int flag) override;
