@@ -112,7 +112,9 @@ int CUserConfigurationEnumTI::Command(COstrelTLItemList& selection, int command,
     if (!list->SetDefault(SFCUserConfigurations::GetNameOfUnassignedConfig())) {
       ShowError(SFCObject::GetLastError());
     }
-    Refresh();
+    // The configurations stay as they are (their nodes and what is open below them);
+    // only the lines are drawn again.
+    SetListUpdated();
     InvokeRefresh();
     return 1;
   }

@@ -23,7 +23,7 @@ before(async () => {
 
 // A failed step leaves a picture of the page behind.
 afterEach(async (t) => {
-  if (t.passed === false || process.exitCode) await screenshot(page, '17-failed').catch(() => {});
+  if (t.passed === false || process.exitCode) await screenshot(page, `17-failed-${t.name.split(' ').slice(0, 3).join('-')}`).catch(() => {});
 });
 
 after(async () => {
@@ -35,7 +35,7 @@ const exact = (text) => new RegExp(`^${text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&
 const treeRow = (text) => page.locator('#tree .tree-row', { hasText: exact(text) });
 const listRow = (text) => page.locator('#list .row', { hasText: new RegExp(`^${text}`) });
 const listNames = () => page.locator('#list .row .name, #list .row .cell:first-child span').allTextContents();
-const dialog = () => page.locator('.window.dialog').last();
+const dialog = () => page.locator('.window[role=dialog]').last();
 const settled = () => page.locator('body[data-loading=false]').waitFor();
 
 // What a client of server `name` is given for configuration `configuration`; null when
@@ -181,7 +181,7 @@ test('backup sets move between configurations by paste and by drag', async () =>
 });
 
 test('a configuration and a backup set are copied to the second server', async () => {
-  await logOn('localhost');
+  await logOn('LOCALHOST');
   await contextCommand(treeRow('Field Sales'), 'Copy to other servers');
   const sheet = dialog();
   await sheet.locator('table.listcontrol tr', { hasText: 'LOCALHOST' }).click();

@@ -212,6 +212,8 @@ class App {
         for (const h of message.lists) if (this.tree.items.get(h)?.loaded) await this.tree.reload(h);
         const rows = new Set(this.list.data.rows.map((r) => r.h));
         const touched = [...message.lists, ...message.cells, ...message.removed].some((h) => h === this.selected || rows.has(h));
+        // A removed selected node has nothing to list: the host moves the selection.
+        if (message.removed.includes(this.selected)) break;
         if (touched) await this.loadList();
         if (message.pages.includes(this.selected)) await this.reloadPage();
         break;
