@@ -115,7 +115,7 @@ int CAllBackupSetEnumTI::ListColumns(std::vector<std::string>& names, std::vecto
                                      std::vector<int>& formats, std::vector<int>& ids) {
   names.clear();
   for (int i = 0; i < 8; ++i) names.push_back(PluginString(kIdsColumnFirst + i));
-  widths = {180, 110, 100, 90, 90, 90, 80, 140};
+  widths = {150, 110, 110, 115, 125, 140, 100, 140};
   formats.assign(8, 0);
   ids = {1, 2, 3, 4, 5, 6, 7, 8};
   return 8;
@@ -329,7 +329,7 @@ int CBackupSetNode::ListColumns(std::vector<std::string>& names, std::vector<int
                                 std::vector<int>& formats, std::vector<int>& ids) {
   names.clear();
   for (int i = 0; i < 3; ++i) names.push_back(PluginString(kIdsSelectionColumnFirst + i));
-  widths = {320, 200, 100};
+  widths = {320, 200, 160};
   formats.assign(3, 0);
   ids = {1, 2, 3};
   return 3;

@@ -13,6 +13,8 @@
 #include "peers/console/objectmodel/sfc_configuration.h"
 #include "plugin/configurations/configuration_nodes.h"
 #include "plugin/schedules/schedule_nodes.h"
+#include "plugin/serverlist/new_server_sheet.h"
+#include "plugin/serverlist/server_list.h"
 #include "plugin/testsupport/sample_server.h"
 
 namespace plugin_test {
@@ -231,6 +233,37 @@ TEST_F(BackupSetNodesTest, ScheduleTypesRemoveFromConfigurationAndDelete) {
   EXPECT_EQ(StoredSets("Laptops"), std::vector<std::string>{});
   EXPECT_EQ(StoredSets(SFCUserConfigurations::GetNameOfUnassignedConfig()),
             std::vector<std::string>{});
+}
+
+TEST_F(BackupSetNodesTest, CopyToOtherServersGoesOnAfterAFailedServer) {
+  StoreSet("Laptops", "Mail");
+  // Two listed servers the console logs on to without asking; neither answers.
+  for (const char* name : {"DEAD1", "DEAD2"}) {
+    std::string stored = name;
+    SaveServerEntry(stored, "1", "", ServerSaveMode::kNew);
+    OstrelWriteProfileString("CALVARA_CTD", StoredPasswordKey(name), "Yes");
+  }
+  std::vector<std::string> messages;
+  host.Frontend().Expect([&](OstrelWindow& window) {
+    auto& sheet = static_cast<COstrelPropertySheet&>(window);
+    COstrelPropertyPage& page = *sheet.Page(0);
+    EXPECT_TRUE(page.Control(DlgCopyTargets::kCtlOption1)->visible);
+    EXPECT_FALSE(page.Control(DlgCopyTargets::kCtlOption2)->visible);  // a set has one option
+    EXPECT_EQ(page.Control(DlgCopyTargets::kCtlOption1)->tmpl.label,
+              "Replace one of the same name on the server");
+    page.UserSelectRows(DlgCopyTargets::kCtlServers, {0, 1});
+    EXPECT_FALSE(sheet.UserButton(IDOK));  // the copy ran; the window waits for Close
+    messages = page.Control(DlgCopyTargets::kCtlMessages)->items;
+    page.UserPress(DlgCopyTargets::kCtlClose);
+  });
+  EXPECT_EQ(host.Run(kAllSets + "/Mail", kCmdCopyBackupSet), 1);
+  EXPECT_FALSE(host.Frontend().ScriptsLeft());
+  ASSERT_EQ(messages.size(), 4u);
+  EXPECT_EQ(messages[0], "Copying to DEAD1 ...");
+  EXPECT_FALSE(messages[1].empty());  // the failure text, then the next server
+  EXPECT_NE(messages[1], "Copied to DEAD1.");
+  EXPECT_EQ(messages[2], "Copying to DEAD2 ...");
+  EXPECT_NE(messages[3], "Copied to DEAD2.");
 }
 
 }  // namespace
