@@ -15,6 +15,7 @@
 #include "plugin/backupsets/copy_to_servers.h"
 #include "plugin/clientprefs/configuration_context.h"
 #include "plugin/configurations/configuration_nodes.h"
+#include "plugin/framework/child_nodes.h"
 #include "plugin/framework/icon_table.h"
 #include "plugin/framework/node_page.h"
 #include "plugin/framework/plugin_settings.h"
@@ -64,19 +65,6 @@ void ShowError(const std::string& text) {
   OstrelMessageBox(text, PluginString(kIdsCommonCaption), MB_OK | MB_ICONERROR);
 }
 
-bool LoadMenu(CPluginNode& node, int id, OstrelMenu& menu) {
-  OstrelResourceStack resources(node.GetResourceHandle());
-  return OstrelLoadMenu(id, menu);
-}
-
-// The children go, and are asked for again at the next refresh.
-void Rebuild(CPluginNode& node) {
-  for (size_t i = node.ChildCount(); i-- > 0;) node.Child(i)->SetRemoved();
-  node.ClearState(COstrelTreeListItem::kChildrenBuilt);
-  node.SetState(COstrelTreeListItem::kChildrenWanted);
-  node.SetListInvalid();
-}
-
 std::string IndexedText(int first, int count, int index) {
   return index >= 0 && index < count ? PluginString(first + index) : std::to_string(index);
 }
@@ -107,7 +95,7 @@ SFCUserConfiguration* CAllBackupSetEnumTI::Configuration() {
 }
 
 int CAllBackupSetEnumTI::TreeMenuInfo(OstrelMenu& menu) {
-  return LoadMenu(*this, Configuration() != nullptr ? kMenuSetsFolder : kMenuAllSetsFolder, menu)
+  return LoadNodeMenu(*this, Configuration() != nullptr ? kMenuSetsFolder : kMenuAllSetsFolder, menu)
              ? 1 : 0;
 }
 
@@ -131,12 +119,7 @@ int CAllBackupSetEnumTI::LoadChildren() {
       ShowError(SFCObject::GetLastError());
       return 1;
     }
-    for (int i = 0; i < sets->GetCount(); ++i) {
-      auto node = std::make_unique<CUserBackupSetTI>();
-      node->SetOwner(GetOwner());
-      node->Attach(sets->GetItemAt(i));
-      AddChild(std::move(node));
-    }
+    AddItemNodes<CUserBackupSetTI>(*this, *sets);
     return 1;
   }
   SFCAllBackupSets* all = server->GetAllBackupSets();
@@ -144,17 +127,12 @@ int CAllBackupSetEnumTI::LoadChildren() {
     ShowError(SFCObject::GetLastError());
     return 1;
   }
-  for (int i = 0; i < all->GetCount(); ++i) {
-    auto node = std::make_unique<CAllBackupSetTI>();
-    node->SetOwner(GetOwner());
-    node->Attach(all->GetItemAt(i));
-    AddChild(std::move(node));
-  }
+  AddItemNodes<CAllBackupSetTI>(*this, *all);
   return 1;
 }
 
 int CAllBackupSetEnumTI::Refresh() {
-  Rebuild(*this);
+  MarkChildrenForRebuild(*this);
   return 1;
 }
 
@@ -416,7 +394,7 @@ int CBackupSetNode::LoadChildren() {
 
 int CBackupSetNode::Refresh() {
   if (set_ != nullptr) set_->SetGotData(0);  // the selection is read again
-  Rebuild(*this);
+  MarkChildrenForRebuild(*this);
   return 1;
 }
 
@@ -472,7 +450,7 @@ void CBackupSetNode::GoToConfiguration() {
 int CUserBackupSetTI::GetClipboardFormat() { return kClipUserBackupSet; }
 
 int CUserBackupSetTI::TreeMenuInfo(OstrelMenu& menu) {
-  return LoadMenu(*this, kMenuUserSet, menu) ? 1 : 0;
+  return LoadNodeMenu(*this, kMenuUserSet, menu) ? 1 : 0;
 }
 
 int CUserBackupSetTI::InitMenuInfo(int command, int& enable, int& check, int flag) {
@@ -548,7 +526,7 @@ int CUserBackupSetTI::RunOne(int command) {
 int CAllBackupSetTI::GetClipboardFormat() { return kClipAllBackupSet; }
 
 int CAllBackupSetTI::TreeMenuInfo(OstrelMenu& menu) {
-  return LoadMenu(*this, kMenuAllSet, menu) ? 1 : 0;
+  return LoadNodeMenu(*this, kMenuAllSet, menu) ? 1 : 0;
 }
 
 int CAllBackupSetTI::InitMenuInfo(int command, int& enable, int& check, int flag) {

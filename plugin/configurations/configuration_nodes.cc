@@ -18,7 +18,6 @@
 #include "plugin/framework/report_node.h"
 #include "plugin/framework/server_context.h"
 #include "plugin/schedules/schedule_nodes.h"
-#include "plugin/server/server_resources.h"
 #include "plugin/serverlist/new_server_sheet.h"
 
 OSTREL_IMPLEMENT_DYNCREATE(CUserConfigurationEnumTI);
@@ -37,35 +36,12 @@ SFCServer* ServerOf(const CPluginNode& node) {
   return node.GetOwner() != nullptr ? node.GetOwner()->GetServer() : nullptr;
 }
 
-// Marks the children to go and asks for them again at the next refresh.
-void RebuildChildren(CPluginNode& node) {
-  // From the end: a removed child may leave the list at once.
-  for (size_t i = node.ChildCount(); i-- > 0;) node.Child(i)->SetRemoved();
-  node.ClearState(COstrelTreeListItem::kChildrenBuilt);
-  node.SetState(COstrelTreeListItem::kChildrenWanted);
-  node.SetListInvalid();
-}
-
-bool LoadMenu(CPluginNode& node, int id, OstrelMenu& menu) {
-  OstrelResourceStack resources(node.GetResourceHandle());
-  return OstrelLoadMenu(id, menu);
-}
-
 }  // namespace
-
-int NameListColumns(std::vector<std::string>& names, std::vector<int>& widths,
-                    std::vector<int>& formats, std::vector<int>& ids) {
-  names = {PluginString(kIdsNameColumn)};
-  widths = {300};
-  formats = {0};
-  ids = {1};
-  return 1;
-}
 
 // ---- All Configurations.
 
 int CUserConfigurationEnumTI::TreeMenuInfo(OstrelMenu& menu) {
-  return LoadMenu(*this, kMenuAllConfigurations, menu) ? 1 : 0;
+  return LoadNodeMenu(*this, kMenuAllConfigurations, menu) ? 1 : 0;
 }
 
 int CUserConfigurationEnumTI::LoadChildren() {
@@ -76,17 +52,12 @@ int CUserConfigurationEnumTI::LoadChildren() {
     ShowError(SFCObject::GetLastError());
     return 1;
   }
-  for (int i = 0; i < list->GetCount(); ++i) {
-    auto node = std::make_unique<CUserConfigurationTI>();
-    node->SetOwner(GetOwner());
-    node->Attach(list->GetItemAt(i));
-    AddChild(std::move(node));
-  }
+  AddItemNodes<CUserConfigurationTI>(*this, *list);
   return 1;
 }
 
 int CUserConfigurationEnumTI::Refresh() {
-  RebuildChildren(*this);
+  MarkChildrenForRebuild(*this);
   return 1;
 }
 
@@ -213,11 +184,11 @@ int CUserConfigurationTI::LoadChildren() {
 }
 
 int CUserConfigurationTI::TreeMenuInfo(OstrelMenu& menu) {
-  return LoadMenu(*this, kMenuConfiguration, menu) ? 1 : 0;
+  return LoadNodeMenu(*this, kMenuConfiguration, menu) ? 1 : 0;
 }
 
 int CUserConfigurationTI::Refresh() {
-  RebuildChildren(*this);
+  MarkChildrenForRebuild(*this);
   return 1;
 }
 

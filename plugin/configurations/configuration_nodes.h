@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "plugin/clientprefs/configuration_context.h"
+#include "plugin/framework/child_nodes.h"
 #include "plugin/framework/plugin_node.h"
 
 class SFCUserConfiguration;
@@ -45,10 +46,6 @@ enum : int {
   kIdsCollectSoftware = 11122,
   kIdsTrackAllFiles = 11123,
 };
-
-// The list columns of a node whose children show their name only.
-int NameListColumns(std::vector<std::string>& names, std::vector<int>& widths,
-                    std::vector<int>& formats, std::vector<int>& ids);
 
 // The characters a configuration name cannot hold.
 inline constexpr const char* kForbiddenNameCharacters = "\\/:*?\"<>|";

@@ -8,7 +8,7 @@
 #include "peers/console/host/host_services.h"
 #include "peers/console/host/resources.h"
 #include "peers/console/objectmodel/sfc_config_parts.h"
-#include "plugin/configurations/configuration_nodes.h"
+#include "plugin/framework/child_nodes.h"
 #include "plugin/framework/node_page.h"
 #include "plugin/framework/plugin_base.h"
 #include "plugin/framework/plugin_settings.h"

@@ -5,6 +5,7 @@
 #include "peers/console/host/host_services.h"
 #include "peers/console/host/message_box.h"
 #include "peers/console/host/resources.h"
+#include "plugin/framework/child_nodes.h"
 #include "plugin/framework/node_page.h"
 #include "plugin/framework/plugin_settings.h"
 #include "plugin/server/server_node.h"
@@ -34,11 +35,7 @@ int CServerTI::GetListViewInfo(treeListViewInfo*& info, int column, int) {
 
 int CServerTI::ListColumns(std::vector<std::string>& names, std::vector<int>& widths,
                            std::vector<int>& formats, std::vector<int>& ids) {
-  names = {PluginString(kIdsNameColumn)};
-  widths = {300};
-  formats = {0};
-  ids = {1};
-  return 1;
+  return NameListColumns(names, widths, formats, ids);
 }
 
 void CServerTI::GetPageData(std::string& caption, std::string& image, std::string& comment) {

@@ -14,7 +14,6 @@ enum : int {
   kIdsRemoveServerCaption = 21005,
   kIdsReportCaption = 21006,
   kIdsReportOpenFailed = 21007,
-  kIdsNameColumn = 21008,
   kIdsFolderAllBackupSets = 21020,
   kIdsFolderConnectivity = 21021,
   kIdsFolderActivities = 21022,
