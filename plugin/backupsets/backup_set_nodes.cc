@@ -57,10 +57,6 @@ enum : int {
 // The commands of schedule types 0 to 6.
 constexpr int kScheduleCommands[7] = {41104, 41097, 41099, 41100, 41101, 41102, 41103};
 
-SFCServer* ServerOf(const CPluginNode& node) {
-  return node.GetOwner() != nullptr ? node.GetOwner()->GetServer() : nullptr;
-}
-
 void ShowError(const std::string& text) {
   OstrelMessageBox(text, PluginString(kIdsCommonCaption), MB_OK | MB_ICONERROR);
 }
@@ -114,20 +110,14 @@ int CAllBackupSetEnumTI::LoadChildren() {
   SFCServer* server = ServerOf(*this);
   if (server == nullptr) return 1;
   if (SFCUserConfiguration* configuration = Configuration()) {
-    SFCBackupSets* sets = configuration->GetBackupSets();
-    if (!sets->Refresh()) {
+    if (!AddItemNodes<CUserBackupSetTI>(*this, *configuration->GetBackupSets())) {
       ShowError(SFCObject::GetLastError());
-      return 1;
     }
-    AddItemNodes<CUserBackupSetTI>(*this, *sets);
     return 1;
   }
-  SFCAllBackupSets* all = server->GetAllBackupSets();
-  if (!all->Refresh()) {
+  if (!AddItemNodes<CAllBackupSetTI>(*this, *server->GetAllBackupSets())) {
     ShowError(SFCObject::GetLastError());
-    return 1;
   }
-  AddItemNodes<CAllBackupSetTI>(*this, *all);
   return 1;
 }
 

@@ -32,10 +32,6 @@ void ShowErrorBox(const std::string& text, const std::string& caption) {
 
 std::string CommonCaption() { return PluginString(kIdsCommonCaption); }
 
-SFCServer* ServerOf(const CPluginNode& node) {
-  return node.GetOwner() != nullptr ? node.GetOwner()->GetServer() : nullptr;
-}
-
 }  // namespace
 
 // ---- All Configurations.
@@ -47,12 +43,9 @@ int CUserConfigurationEnumTI::TreeMenuInfo(OstrelMenu& menu) {
 int CUserConfigurationEnumTI::LoadChildren() {
   SFCServer* server = ServerOf(*this);
   if (server == nullptr) return 1;
-  SFCUserConfigurations* list = server->GetUserConfigurations();
-  if (!list->Refresh()) {
+  if (!AddItemNodes<CUserConfigurationTI>(*this, *server->GetUserConfigurations())) {
     ShowError(SFCObject::GetLastError());
-    return 1;
   }
-  AddItemNodes<CUserConfigurationTI>(*this, *list);
   return 1;
 }
 

@@ -1,6 +1,11 @@
 #include "plugin/framework/child_nodes.h"
 
 #include "peers/console/host/resources.h"
+#include "plugin/framework/server_context.h"
+
+SFCServer* ServerOf(const CPluginNode& node) {
+  return node.GetOwner() != nullptr ? node.GetOwner()->GetServer() : nullptr;
+}
 
 void MarkChildrenForRebuild(CPluginNode& node) {
   // From the end: a removed child may leave the list at once.

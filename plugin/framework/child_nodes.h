@@ -8,19 +8,27 @@
 
 #include "plugin/framework/plugin_node.h"
 
+class SFCServer;
+
 // Marks the children of `node` to go and asks for them again at the next refresh.
 void MarkChildrenForRebuild(CPluginNode& node);
 
-// Appends one new `Node` per item of `collection` (GetCount, GetItemAt) to `parent`'s
-// children, each owned by `parent`'s server and attached to its item.
+// The server of `node`'s owner; nullptr when it has none.
+SFCServer* ServerOf(const CPluginNode& node);
+
+// Reads `collection` again (Refresh) and appends one new `Node` per item (GetCount,
+// GetItemAt) to `parent`'s children, each owned by `parent`'s server and attached to
+// its item. False, with nothing added, when the collection could not be read.
 template <class Node, class Collection>
-void AddItemNodes(CPluginNode& parent, Collection& collection) {
+bool AddItemNodes(CPluginNode& parent, Collection& collection) {
+  if (!collection.Refresh()) return false;
   for (int i = 0; i < collection.GetCount(); ++i) {
     auto node = std::make_unique<Node>();
     node->SetOwner(parent.GetOwner());
     node->Attach(collection.GetItemAt(i));
     parent.AddChild(std::move(node));
   }
+  return true;
 }
 
 // The caption of a name column (the server's text resource).
