@@ -273,7 +273,7 @@ void CUserConfigurationTI::GetPageData(std::string& caption, std::string& image,
                                        std::string& comment) {
   caption = name_;
   image = "node_configuration.gif";
-  comment.clear();
+  comment = PluginString(kIdsConfigurationComment);
 }
 
 // ---- Asset tracking.

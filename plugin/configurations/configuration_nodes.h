@@ -41,6 +41,7 @@ enum : int {
   kIdsAutoUpdateCaption = 23316,
   kIdsSettingColumn = 23317,
   kIdsValueColumn = 23318,
+  kIdsConfigurationComment = 23319,
   kIdsCommonCaption = 20000,         // the plug-in's caption on its message boxes
   kIdsCollectHardware = 11121,
   kIdsCollectSoftware = 11122,

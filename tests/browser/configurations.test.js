@@ -71,6 +71,7 @@ async function open(text) {
     await screenshot(page, '17-debug');
     throw e;
   });
+  await page.frameLocator('#pane').locator('#NodeCaption', { hasText: text }).waitFor();
   await settled();
 }
 
