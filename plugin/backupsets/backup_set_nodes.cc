@@ -99,7 +99,7 @@ int CAllBackupSetEnumTI::ListColumns(std::vector<std::string>& names, std::vecto
                                      std::vector<int>& formats, std::vector<int>& ids) {
   names.clear();
   for (int i = 0; i < 8; ++i) names.push_back(PluginString(kIdsColumnFirst + i));
-  widths = {150, 110, 110, 115, 125, 140, 100, 140};
+  widths = {140, 110, 125, 115, 125, 155, 110, 130};
   formats.assign(8, 0);
   ids = {1, 2, 3, 4, 5, 6, 7, 8};
   return 8;
