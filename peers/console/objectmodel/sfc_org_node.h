@@ -208,6 +208,8 @@ class SFC_EXPORT SFCUser : public SFCOrgNode {
   void SetPassword(const std::string& password) { V().password = password; }
   std::string GetDataPath();
   std::string GetLastBackupDate();  // in the user's locale; "" when never
+  // The same as the server keeps it: a DOS date and time, 0 when never.
+  unsigned long GetLastBackupTime();
   int GetCodepage();
   // Kept by the server in the user's record: the last client host, the client
   // version, storage in kilobytes and the deployment state.

@@ -136,6 +136,8 @@ std::string SFCUser::GetLastBackupDate() {
   return DateText(V().lastBackup);
 }
 
+unsigned long SFCUser::GetLastBackupTime() { return EnsureLoaded(), V().lastBackup; }
+
 // The server function has no export of the server stub: the object model calls it
 // through the transport, with the stub's error handling.
 int SFCUser::EnsureLoginState() {
