@@ -202,6 +202,18 @@ json OstrelWebConsole::Handle(const json& request) {
     return {{"nodes", nodes}};
   }
   if (op == "list") return ListJson(NodeOf(request));
+  if (op == "search") {
+    // The search box: the root node answers for the whole tree.
+    COstrelTreeListItem* root = console_->Root();
+    std::vector<OstrelSearchHit> hits;
+    const size_t limit = request.value("limit", 50);
+    json out = json::array();
+    int searches = root ? root->Search(request.value("query", ""), limit, hits) : 0;
+    for (const OstrelSearchHit& hit : hits) {
+      out.push_back({{"text", hit.text}, {"kind", hit.kind}, {"where", hit.where}, {"path", hit.path}});
+    }
+    return {{"searches", searches != 0}, {"hits", out}};
+  }
   if (op == "resolve") {
     // A path from the address bar: the chain of nodes from the root to it.
     COstrelTreeListItem* node = console_->FindPath(request.value("path", ""));
