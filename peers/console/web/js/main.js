@@ -3,6 +3,7 @@
 import { Connection } from './connection.js';
 import { el } from './dom.js';
 import { ListView } from './list.js';
+import { SearchBox } from './search.js';
 import { Menus } from './menus.js';
 import { TreeView } from './tree.js';
 import { Windows } from './dialogs.js';
@@ -21,6 +22,7 @@ class App {
     this.windows = new Windows(this);
     this.pane = document.getElementById('pane');
     this.pageNode = 0;
+    this.search = new SearchBox(this, document.getElementById('search-box'), document.getElementById('search-results'));
   }
 
   request(op, params) {
