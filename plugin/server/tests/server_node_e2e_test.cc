@@ -136,7 +136,7 @@ TEST_F(ServerNodeTest, PagesFolderTextsAndTraceOfAConnectedNode) {
     return std::find(page->lines.begin(), page->lines.end(), line) != page->lines.end();
   };
   EXPECT_TRUE(has("NodeCaption=127.0.0.1"));
-  EXPECT_TRUE(has("NodeImage=<img border=0 src=\"graphics\\hrwclient.gif\" width=102 height=84>"));
+  EXPECT_TRUE(has("NodeImage=<img border=0 alt=\"\" src=\"graphics\\hrwclient.gif\" width=102 height=84>"));
   EXPECT_NE(node->GetFolderText("All Backup Sets"), "");
   EXPECT_NE(node->GetFolderText("Message Log"), "");
   EXPECT_EQ(node->GetFolderText("Tools"), "");
