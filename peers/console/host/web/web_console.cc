@@ -41,7 +41,8 @@ OstrelWebServer::Response Document(const std::string& file) {
 // The pane's script: window.external for the page's links, and the page's
 // "Name=Value" lines placed into the elements of those ids. Page templates make links
 // of elements with an onclick; the script makes those reachable with Tab and pressed
-// with Enter or Space, as links are.
+// with Enter or Space, as links are. An element marked data-scroll-to (what a page
+// link just opened further down) is scrolled into view once placed.
 std::string PaneScript(const std::vector<std::string>& lines) {
   std::string data = json(lines).dump(-1, ' ', true);
   // Keep the data inside its script element whatever the values hold.
@@ -56,7 +57,8 @@ std::string PaneScript(const std::vector<std::string>& lines) {
          "document.querySelectorAll('[onclick]').forEach(function(e){"
          "if(e.matches('a[href],button,input,select,textarea'))return;"
          "if(!e.hasAttribute('tabindex'))e.tabIndex=0;if(!e.hasAttribute('role'))e.setAttribute('role','link');"
-         "e.addEventListener('keydown',function(k){if(k.key==='Enter'||k.key===' '){k.preventDefault();e.click();}});});}"
+         "e.addEventListener('keydown',function(k){if(k.key==='Enter'||k.key===' '){k.preventDefault();e.click();}});});"
+         "var t=document.querySelector('[data-scroll-to]');if(t)t.scrollIntoView({block:'start'});}"
          "if(document.readyState==='loading')document.addEventListener('DOMContentLoaded',place);"
          "else place();})();</script>";
 }
