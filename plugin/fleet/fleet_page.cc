@@ -38,7 +38,9 @@ constexpr const char* kStyle =
     "<style>table.fleet{border-collapse:collapse;margin:8px 0 12px;font-size:13px}"
     "table.fleet th,table.fleet td{border-bottom:1px solid #d8dee4;padding:4px 10px;text-align:left;"
     "vertical-align:top}table.fleet th{background:#f3f5f7;font-weight:600;color:#323f4b}"
-    "table.fleet td.num{text-align:right;font-variant-numeric:tabular-nums}"
+    "table.fleet td.num,table.fleet th.num{text-align:right;font-variant-numeric:tabular-nums}"
+    "table.fleet th.group{text-align:center;border-bottom:1px solid #c4cbd4}"
+    "table.fleet th.num,table.fleet td.num,table.fleet td.drive{white-space:nowrap}"
     "table.fleet a.fig{color:#1a5fb4}table.fleet a.fig:focus{outline:2px solid #1a5fb4}"
     ".fleet-ok{color:#1b7f3b}.fleet-bad{color:#b42318;font-weight:600}.fleet-wait,.fleet-note{color:#616e7c}"
     ".fleet-warn{color:#8a5a00}.fleet-err{color:#b42318}ul.fleet-msg{margin:0;padding-left:16px}"
@@ -71,11 +73,18 @@ std::string FleetSectionHtml(const std::vector<FleetRow>& rows, const FleetPaths
   html += "<h2 class='fleet' id='fleet-title'>" + OstrelHtmlEscape(text(kIdsFleetTitle)) + "</h2>";
   html += "<p class='fleet-note'>" + OstrelHtmlEscape(text(kIdsFleetIntro)) + " " +
           CommandAnchor(kCmdFleetCheckAgain, text(kIdsFleetCheckAgain), text(kIdsFleetCheckAgain)) + "</p>";
+  // Two header rows: the three ages under one "no backup for" heading.
+  auto header = [&](int id, const char* span) {
+    return std::string("<th scope='col' ") + span + ">" + OstrelHtmlEscape(text(id)) + "</th>";
+  };
   html += "<table class='fleet' aria-labelledby='fleet-title'><thead><tr>";
-  for (int id : {kIdsFleetServer, kIdsFleetReachable, kIdsFleetLoggedOn, kIdsFleetVersion, kIdsFleetUsers,
-                 kIdsFleetOlder1, kIdsFleetOlder7, kIdsFleetOlder30, kIdsFleetDrive, kIdsFleetMessages}) {
-    html += "<th scope='col'>" + OstrelHtmlEscape(text(id)) + "</th>";
+  for (int id : {kIdsFleetServer, kIdsFleetReachable, kIdsFleetLoggedOn, kIdsFleetVersion}) {
+    html += header(id, "rowspan='2'");
   }
+  html += header(kIdsFleetUsers, "rowspan='2' class='num'");
+  html += "<th scope='colgroup' colspan='3' class='group'>" + OstrelHtmlEscape(text(kIdsFleetNoBackupFor)) + "</th>";
+  html += header(kIdsFleetDrive, "rowspan='2'") + header(kIdsFleetMessages, "rowspan='2'") + "</tr><tr>";
+  for (int id : {kIdsFleetOlder1, kIdsFleetOlder7, kIdsFleetOlder30}) html += header(id, "class='num'");
   html += "</tr></thead><tbody>";
   for (size_t i = 0; i < rows.size(); ++i) {
     const FleetRow& row = rows[i];
@@ -108,7 +117,7 @@ std::string FleetSectionHtml(const std::vector<FleetRow>& rows, const FleetPaths
       }
       html += "</td>";
     }
-    html += "<td>" +
+    html += "<td class='drive'>" +
             FleetNavigationLink(server + "/" + paths.drive,
                                 OstrelFormatString(text(kIdsFleetUsedFree).c_str(), health.diskUsed.c_str(),
                                                    health.diskFree.c_str()),
@@ -133,9 +142,10 @@ std::string FleetSectionHtml(const std::vector<FleetRow>& rows, const FleetPaths
   }
   const FleetRow& row = rows[filter.row];
   const int days = kFleetAges[filter.age];
-  html += "<h2 class='fleet' id='fleet-users'>" +
+  // The host's pane scrolls to it: the list opens below the fold.
+  html += "<h2 class='fleet' id='fleet-users' data-scroll-to>" +
           OstrelHtmlEscape(OstrelFormatString(text(kIdsFleetFilterCaption).c_str(), row.health->name.c_str(),
-                                              days)) +
+                                              text(kIdsFleetOlder1 + filter.age).c_str())) +
           "</h2><p>" + CommandAnchor(kCmdFleetCloseList, text(kIdsFleetCloseList), text(kIdsFleetCloseList)) + "</p>";
   std::vector<const FleetUser*> users = UsersOlderThan(*row.health, days, now);
   if (users.empty()) return html + "<p>" + OstrelHtmlEscape(text(kIdsFleetNoUsers)) + "</p>";

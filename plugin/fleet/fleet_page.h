@@ -18,7 +18,7 @@ enum : int {
   kIdsFleetMessages, kIdsFleetYes, kIdsFleetNo, kIdsFleetChecking, kIdsFleetNoPassword,
   kIdsFleetNoProblems, kIdsFleetFilterCaption, kIdsFleetNever, kIdsFleetCheckAgain,
   kIdsFleetCloseList, kIdsFleetUsedFree, kIdsFleetOpenTip, kIdsFleetLastBackup,
-  kIdsFleetNoUsers, kIdsFleetIntro, kIdsFleetFilterTip,
+  kIdsFleetNoUsers, kIdsFleetIntro, kIdsFleetFilterTip, kIdsFleetNoBackupFor,
 };
 // Commands of the section's links: check again, close the user list, and one filter
 // command per server and age: kCmdFleetFilterFirst + server * 3 + age index.

@@ -6,6 +6,7 @@
 // Screenshots: 19-fleet.png, 19-fleet-users.png, 19-search.png.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { axeFindings } from './axe.js';
 import { startPluginConsole, startBrowser, screenshot } from './harness.js';
 
 const ROOT = 'Pelloric Servers';
@@ -18,6 +19,8 @@ before(async () => {
   host = await startPluginConsole(['127.0.0.1', 'localhost']);
   browser = await startBrowser();
   page = browser.page;
+  // Room for the root page's fleet table under the server list.
+  await page.setViewportSize({ width: 1280, height: 1000 });
   page.on('pageerror', (e) => errors.push(e.message));
   page.on('dialog', (d) => { dialogs.push(d.message()); d.dismiss(); });
   await page.goto(host.url);
@@ -32,6 +35,12 @@ after(async () => {
 const treeRow = (text) => page.locator('#tree .tree-row', { hasText: new RegExp(`^${text}$`) });
 const pane = () => page.frameLocator('#pane');
 const fleetRow = (server) => pane().locator(`tr[data-server="${server}"]`);
+
+// axe-core on the console and on the HTML pane's frame: nothing serious or critical.
+async function assertAccessible(what) {
+  const frame = await (await page.locator('#pane').elementHandle()).contentFrame();
+  assert.deepEqual([...await axeFindings(page), ...await axeFindings(frame)], [], `axe-core on ${what}`);
+}
 
 async function selectRoot() {
   await treeRow(ROOT).click();
@@ -72,7 +81,7 @@ test('with the passwords kept, each server shows its figures, and a figure leads
   await pane().getByRole('link', { name: 'Check again' }).click();
   for (const server of ['127.0.0.1', 'LOCALHOST']) {
     const row = fleetRow(server);
-    await row.locator('td.fleet-ok', { hasText: 'None' }).or(row.locator('ul.fleet-msg')).waitFor();
+    await row.locator('span.fleet-ok', { hasText: 'None' }).or(row.locator('ul.fleet-msg')).waitFor();
     const cells = await row.locator('td').allTextContents();
     assert.deepEqual(cells.slice(0, 2), ['Yes', 'Yes']);
     // alice, bob, carol and the user whose name is markup; none has backed up yet.
@@ -80,11 +89,17 @@ test('with the passwords kept, each server shows its figures, and a figure leads
     assert.match(cells[7], /used, .* free/);
   }
   await screenshot(page, '19-fleet');
+  await assertAccessible('the fleet health');
 
   // The users behind "no backup for 7 days", listed under the table, each a link.
   await fleetRow('LOCALHOST').locator('td').nth(5).getByRole('link').click();
   await pane().getByRole('heading', { name: 'Users of LOCALHOST without a backup for 7 days' }).waitFor();
   await pane().getByRole('link', { name: MARKUP_USER }).waitFor();
+  await pane().getByRole('heading', { name: /without a backup/ }).evaluate((h) => new Promise((resolve) => {
+    // Scrolled into view by the pane as it opens.
+    const check = () => (h.getBoundingClientRect().top < window.innerHeight ? resolve() : setTimeout(check, 50));
+    check();
+  }));
   await screenshot(page, '19-fleet-users');
   await pane().getByRole('link', { name: 'alice' }).click();
   await page.waitForURL(/\/LOCALHOST\/My%20Organization\/Sales\/alice$/);
@@ -97,6 +112,7 @@ test('with the passwords kept, each server shows its figures, and a figure leads
 });
 
 test('the search box finds names on both servers and opens the node of a hit', async () => {
+  await selectRoot();
   const box = page.getByRole('combobox', { name: 'Search the connected servers' });
   await box.fill('ali');
   const results = page.getByRole('listbox', { name: 'Search results' });
@@ -111,9 +127,15 @@ test('the search box finds names on both servers and opens the node of a hit', a
   await results.locator('.search-name', { hasText: MARKUP_USER }).first().waitFor();
   assert.equal(await page.locator('#search-results img').count(), 0);
 
-  await box.fill('lap');
-  await results.locator('.search-kind', { hasText: 'Configuration' }).first().waitFor();
+  // Users, organizations and configurations of both servers.
+  await box.fill('a');
+  await results.locator('.search-kind', { hasText: 'Organization' }).first().waitFor();
   await screenshot(page, '19-search');
+  await assertAccessible('the search box with its hits');
+
+  await box.fill('lap');
+  await page.waitForFunction(() => [...document.querySelectorAll('#search-results .search-name')]
+    .map((e) => e.textContent).join() === 'Laptops,Laptops');
   await box.press('ArrowDown');
   await box.press('Enter');
   await page.waitForURL(/\/All%20Configurations\/Laptops$/);

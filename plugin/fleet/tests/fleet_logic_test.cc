@@ -60,7 +60,7 @@ TEST(FleetHealth, KeepsTheNewestWarningsAndErrorsNewestFirst) {
 }
 
 std::string Text(int id) {
-  static const std::map<int, std::string> texts = {{kIdsFleetFilterCaption, "Users of %s older than %d days"},
+  static const std::map<int, std::string> texts = {{kIdsFleetFilterCaption, "Users of %s older than %s"}, {kIdsFleetOlder7, "7 days"},
                                                    {kIdsFleetUsedFree, "%s used, %s free"},
                                                    {kIdsFleetChecking, "checking"},
                                                    {kIdsFleetNoPassword, "no password"},

@@ -104,7 +104,8 @@ export class SearchBox {
     const hit = this.hits[index];
     if (!hit) return;
     this.close();
-    await this.app.goToPath(hit.path, 'push');
+    // On to the tree, where the node is about to be selected; the keys then work there.
     document.getElementById('tree').focus();
+    await this.app.goToPath(hit.path, 'push');
   }
 }
