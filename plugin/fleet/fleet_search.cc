@@ -12,7 +12,7 @@
 #include "plugin/serverlist/server_enum.h"
 #include "transport/nqrpc.h"
 
-// One connected server's index, subscribed to the events its node relays.
+// One connected server's index, subscribed to the server's events.
 struct CFleetSearch::ServerIndex : public ISubscriber {
   SFCServer* server = nullptr;  // the connection the index was read from
   CServerEnv* env = nullptr;
@@ -52,7 +52,7 @@ CFleetSearch::~CFleetSearch() {
     auto* context = dynamic_cast<IServerContext*>(root_.Child(i));
     auto found = servers_.find(context);
     if (found == servers_.end()) continue;
-    if (context->GetServerEnv() == found->second->env) found->second->env->UnSubscribe(found->second->key);
+    if (context->GetServerEnv() == found->second->env) found->second->env->UnSubscribeServer(found->second->key);
   }
 }
 
@@ -83,7 +83,8 @@ CFleetSearch::ServerIndex* CFleetSearch::IndexOf(IServerContext& context) {
     auto index = std::make_unique<ServerIndex>();
     index->server = server;
     index->env = env;
-    index->key = env->Subscribe(index.get());
+    // The server's own events, whether or not its node is busy with another one.
+    index->key = env->SubscribeServer(index.get());
     found = servers_.emplace(&context, std::move(index)).first;
   }
   ServerIndex& index = *found->second;

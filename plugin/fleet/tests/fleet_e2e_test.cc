@@ -11,11 +11,11 @@
 #include "peers/console/objectmodel/sfc_server.h"
 #include "plugin/fleet/fleet_probe.h"
 #include "plugin/fleet/search_walk.h"
+#include "plugin/server/env_dispatcher.h"
 #include "plugin/server/server_login.h"
 #include "plugin/serverlist/server_enum.h"
 #include "plugin/serverlist/server_list.h"
 #include "plugin/testsupport/sample_server.h"
-#include "transport/nqrpc.h"
 
 namespace {
 
@@ -24,6 +24,18 @@ using plugin_test::SampleData;
 
 class Fleet : public PluginServerFixture {
  protected:
+  // Runs the UI tasks until `done` (at most 10 s).
+  template <typename Done>
+  bool SettleUntil(Done done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      host.Settle();
+    }
+    return true;
+  }
+
   // The fixture's connection uses "127.0.0.1"; the query takes another host text,
   // since the transport has one connection per host text.
   FleetProbeRequest Request(const std::string& password) {
@@ -119,6 +131,7 @@ std::vector<std::string> Found(COstrelTreeListItem* root, const std::string& que
 }
 
 TEST_F(Fleet, SearchFindsTheServersNamesAndFollowsItsEvents) {
+  UseHostQueueForServerEvents();  // as the server node does: events through the host's queue
   COstrelTreeListItem* root = host.Root();
   auto owned = std::make_unique<SearchServerNode>(server, env.get(), "127.0.0.1", server_.port());
   SearchServerNode* node = owned.get();
@@ -132,16 +145,19 @@ TEST_F(Fleet, SearchFindsTheServersNamesAndFollowsItsEvents) {
   EXPECT_EQ(Found(root, "laptop"), std::vector<std::string>{"Laptops@" + at + "All Configurations/Laptops"});
 
   // A user added elsewhere is found once the server's event has come, not before: the
-  // index is not read again per search.
+  // index is not read again per search. A deleted one goes with its event.
   auto user = std::make_unique<SFCUser>(server->GetConid(), "alina", 1);
   user->SetPassword("pw");
   ASSERT_TRUE(server->GetMyOrganization()->Add(user.get()));
   user.release();
+  // The event reaches the index through the UI queue, which has not run yet.
   EXPECT_EQ(Found(root, "alin").size(), 0u);
-  env->NotifySubscribers(kNqrEventUserCreated, "alina");
+  EXPECT_TRUE(SettleUntil([&] { return Found(root, "alin").size() == 1; }));
   EXPECT_EQ(Found(root, "alin"), std::vector<std::string>{"alina@" + at + "My Organization/alina"});
-  env->NotifySubscribers(kNqrEventUserDeleted, "alina");
-  EXPECT_EQ(Found(root, "alin").size(), 0u);
+  SFCOrgNode* added = server->GetMyOrganization()->FindNode("alina");
+  ASSERT_NE(added, nullptr);
+  ASSERT_TRUE(added->Delete());
+  EXPECT_TRUE(SettleUntil([&] { return Found(root, "alin").empty(); }));
 
   // A server that is not connected has nothing to find.
   std::unique_ptr<COstrelTreeListItem> gone = root->DetachChild(node);
