@@ -23,13 +23,14 @@ CFleetMonitor::CFleetMonitor(CServerTIEnum& root) : root_(root) {}
 
 CFleetMonitor::~CFleetMonitor() {
   *alive_ = false;
-  JoinWorkers();
+  for (Worker& worker : workers_) {
+    if (*worker.ended) worker.thread.join();
+    else worker.thread.detach();  // it touches nothing of ours: its answer finds alive_ down
+  }
 }
 
 void CFleetMonitor::JoinWorkers() {
-  for (std::thread& worker : workers_) {
-    if (worker.joinable()) worker.join();
-  }
+  for (Worker& worker : workers_) worker.thread.join();
   workers_.clear();
 }
 
@@ -45,8 +46,7 @@ FleetProbeRequest CFleetMonitor::RequestFor(size_t index) const {
 
 void CFleetMonitor::Start() {
   if (pending_ > 0) return;  // the running query answers first
-  OstrelUiPoster* poster = OstrelGetUiPoster();
-  if (poster == nullptr) return;
+  if (OstrelGetUiPoster() == nullptr) return;  // no host to hand the answers to
   started_ = true;
   JoinWorkers();  // all have answered: they have ended or are about to
   root_.InitServerList();
@@ -68,13 +68,18 @@ void CFleetMonitor::Start() {
       request.version = context->GetServer()->GetVersion();
       request.rootOrganization = context->GetRootOrganization()->GetName();
     }
-    workers_.emplace_back([request = std::move(request), conid, generation = generation_, i, alive = alive_, this,
-                           poster] {
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([request = std::move(request), conid, generation = generation_, i, alive = alive_, ended, this] {
       FleetServerHealth health = conid != 0 ? ProbeConnectedServer(request, conid) : ProbeServer(request);
-      poster->Post([alive, this, generation, i, health = std::move(health)]() mutable {
-        if (*alive) Answer(generation, i, std::move(health));
-      });
+      // Looked up now: the host may have ended meanwhile.
+      if (OstrelUiPoster* poster = OstrelGetUiPoster()) {
+        poster->Post([alive, this, generation, i, health = std::move(health)]() mutable {
+          if (*alive) Answer(generation, i, std::move(health));
+        });
+      }
+      *ended = true;
     });
+    workers_.push_back(Worker{std::move(thread), std::move(ended)});
   }
 }
 

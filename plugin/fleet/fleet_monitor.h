@@ -18,7 +18,9 @@ struct FleetProbeRequest;
 class CFleetMonitor {
  public:
   explicit CFleetMonitor(CServerTIEnum& root);
-  // Waits for the workers; their answers no longer reach the page.
+  // Answers still on their way no longer reach the page. Workers that have ended are
+  // joined; one still waiting for a server that does not answer (a connect can take
+  // minutes) is left to end on its own, so that closing the console never waits.
   ~CFleetMonitor();
   CFleetMonitor(const CFleetMonitor&) = delete;
   CFleetMonitor& operator=(const CFleetMonitor&) = delete;
@@ -52,7 +54,11 @@ class CFleetMonitor {
   unsigned generation_ = 0;
   size_t pending_ = 0;
   bool started_ = false;
-  std::vector<std::thread> workers_;
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> ended;
+  };
+  std::vector<Worker> workers_;
   // Down once this object goes: answers already queued are then dropped.
   std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
 };

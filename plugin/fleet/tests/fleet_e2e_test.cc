@@ -56,8 +56,11 @@ TEST_F(Fleet, TheQueryReadsTheFiguresOnlyWithAPassword) {
   EXPECT_FALSE(full.version.empty());
   EXPECT_EQ(UserNames(full), (std::vector<std::string>{"alice", "bob", "carol"}));
   for (const FleetUser& user : full.users) {
-    if (user.name == "alice") EXPECT_EQ(user.organizations, std::vector<std::string>{"Sales"});
-    if (user.name == "carol") EXPECT_TRUE(user.organizations.empty());
+    if (user.name == "alice") {
+      EXPECT_EQ(user.organizations, std::vector<std::string>{"Sales"});
+    } else if (user.name == "carol") {
+      EXPECT_TRUE(user.organizations.empty());
+    }
     EXPECT_EQ(user.lastBackup, 0u);  // the sample users have never backed up
   }
   EXPECT_FALSE(full.diskUsed.empty());
