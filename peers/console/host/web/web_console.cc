@@ -1,5 +1,6 @@
 #include "peers/console/host/web/web_console.h"
 
+#include <algorithm>
 #include <cctype>
 #include <stdexcept>
 
@@ -208,7 +209,7 @@ json OstrelWebConsole::Handle(const json& request) {
     // The search box: the root node answers for the whole tree.
     COstrelTreeListItem* root = console_->Root();
     std::vector<OstrelSearchHit> hits;
-    const size_t limit = request.value("limit", 50);
+    const size_t limit = std::min<size_t>(request.value("limit", 50), 500);  // a list, not a dump
     json out = json::array();
     int searches = root ? root->Search(request.value("query", ""), limit, hits) : 0;
     for (const OstrelSearchHit& hit : hits) {
