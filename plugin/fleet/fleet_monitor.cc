@@ -50,6 +50,7 @@ void CFleetMonitor::Start() {
   started_ = true;
   JoinWorkers();  // all have answered: they have ended or are about to
   root_.InitServerList();
+  if (ListChanged()) filter_ = FleetFilter{};  // its row may be another server now
   ++generation_;
   servers_.assign(root_.Names().size(), FleetServerHealth{});
   for (size_t i = 0; i < servers_.size(); ++i) {
@@ -95,8 +96,18 @@ void CFleetMonitor::Redraw() {
   COstrelTreeListItem::InvokeRefresh();
 }
 
+bool CFleetMonitor::ListChanged() const {
+  const std::vector<std::string>& names = root_.Names();
+  if (names.size() != servers_.size()) return true;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (names[i] != servers_[i].name) return true;
+  }
+  return false;
+}
+
 std::string CFleetMonitor::PageSection() {
-  if (!started_) Start();
+  // The first showing, and a list that has changed since (a server added or removed).
+  if (!started_ || (pending_ == 0 && ListChanged())) Start();
   std::vector<FleetRow> rows;
   for (const FleetServerHealth& health : servers_) {
     FleetRow row;

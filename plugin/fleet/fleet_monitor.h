@@ -29,7 +29,8 @@ class CFleetMonitor {
   // is logged on to when the console keeps its password (it can log on without asking);
   // the others are only asked for their version.
   void Start();
-  // The section of the root page (the first call starts the query).
+  // The section of the root page (the first call starts the query, and so does a call
+  // after the server list has changed).
   std::string PageSection();
   // The section's link commands: true when `command` is one (enable set).
   bool InitMenuInfo(int command, int& enable) const;
@@ -46,6 +47,8 @@ class CFleetMonitor {
   // The request for server `index`, with the credentials the console keeps.
   FleetProbeRequest RequestFor(size_t index) const;
   void Redraw();
+  // True when the root's list no longer names the servers of the last query.
+  bool ListChanged() const;
   void JoinWorkers();
 
   CServerTIEnum& root_;
