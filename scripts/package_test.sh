@@ -79,6 +79,9 @@ for f in /usr/lib/libOstrel21.so /usr/lib/libharrowserver.so /usr/lib/libqorvenv
          /usr/lib/Reports/activity.xsl /usr/share/qorv/ostrel_web/index.html; do
   grep -qx "$f" "$work/files" || fail "$f is not in the packages"
 done
+for f in peers/console/objectmodel/reports/*.xsl; do  # every report kind's stylesheet
+  grep -qx "/usr/lib/Reports/${f##*/}" "$work/files" || fail "${f##*/} is not in the packages"
+done
 ninja -C build-pkg ostrel_test_plugin ostrel_register_test_plugin >/dev/null
 QORV_PREFIX=$work/console-prefix build-pkg/bin/ostrel_register_test_plugin >/dev/null
 QORV_PREFIX=$work/console-prefix Ostrel21 --no-browser "-plugin:Test Plugin" >"$work/console.out" 2>&1 &

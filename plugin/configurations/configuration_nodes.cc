@@ -10,6 +10,7 @@
 #include "peers/console/objectmodel/sfc_all_backup_sets.h"
 #include "peers/console/objectmodel/sfc_configuration.h"
 #include "peers/console/objectmodel/sfc_server.h"
+#include "plugin/backupsets/copy_to_servers.h"
 #include "plugin/framework/folder_node.h"
 #include "plugin/framework/node_page.h"
 #include "plugin/framework/plugin_base.h"
@@ -17,6 +18,7 @@
 #include "plugin/framework/report_node.h"
 #include "plugin/framework/server_context.h"
 #include "plugin/schedules/schedule_nodes.h"
+#include "plugin/serverlist/new_server_sheet.h"
 
 OSTREL_IMPLEMENT_DYNCREATE(CUserConfigurationEnumTI);
 OSTREL_IMPLEMENT_DYNCREATE(CUserConfigurationTI);
@@ -30,42 +32,25 @@ void ShowErrorBox(const std::string& text, const std::string& caption) {
 
 std::string CommonCaption() { return PluginString(kIdsCommonCaption); }
 
-SFCServer* ServerOf(const CPluginNode& node) {
-  return node.GetOwner() != nullptr ? node.GetOwner()->GetServer() : nullptr;
-}
-
-// Marks the children to go and asks for them again at the next refresh.
-void RebuildChildren(CPluginNode& node) {
-  // From the end: a removed child may leave the list at once.
-  for (size_t i = node.ChildCount(); i-- > 0;) node.Child(i)->SetRemoved();
-  node.ClearState(COstrelTreeListItem::kChildrenBuilt);
-  node.SetState(COstrelTreeListItem::kChildrenWanted);
-  node.SetListInvalid();
-}
-
 }  // namespace
 
 // ---- All Configurations.
 
+int CUserConfigurationEnumTI::TreeMenuInfo(OstrelMenu& menu) {
+  return LoadNodeMenu(*this, kMenuAllConfigurations, menu) ? 1 : 0;
+}
+
 int CUserConfigurationEnumTI::LoadChildren() {
   SFCServer* server = ServerOf(*this);
   if (server == nullptr) return 1;
-  SFCUserConfigurations* list = server->GetUserConfigurations();
-  if (!list->Refresh()) {
+  if (!AddItemNodes<CUserConfigurationTI>(*this, *server->GetUserConfigurations())) {
     ShowError(SFCObject::GetLastError());
-    return 1;
-  }
-  for (int i = 0; i < list->GetCount(); ++i) {
-    auto node = std::make_unique<CUserConfigurationTI>();
-    node->SetOwner(GetOwner());
-    node->Attach(list->GetItemAt(i));
-    AddChild(std::move(node));
   }
   return 1;
 }
 
 int CUserConfigurationEnumTI::Refresh() {
-  RebuildChildren(*this);
+  MarkChildrenForRebuild(*this);
   return 1;
 }
 
@@ -91,7 +76,9 @@ int CUserConfigurationEnumTI::Command(COstrelTLItemList& selection, int command,
     if (!list->SetDefault(SFCUserConfigurations::GetNameOfUnassignedConfig())) {
       ShowError(SFCObject::GetLastError());
     }
-    Refresh();
+    // The configurations stay as they are (their nodes and what is open below them);
+    // only the lines are drawn again.
+    SetListUpdated();
     InvokeRefresh();
     return 1;
   }
@@ -189,13 +176,17 @@ int CUserConfigurationTI::LoadChildren() {
   return 1;
 }
 
+int CUserConfigurationTI::TreeMenuInfo(OstrelMenu& menu) {
+  return LoadNodeMenu(*this, kMenuConfiguration, menu) ? 1 : 0;
+}
+
 int CUserConfigurationTI::Refresh() {
-  RebuildChildren(*this);
+  MarkChildrenForRebuild(*this);
   return 1;
 }
 
 int CUserConfigurationTI::InitMenuInfo(int command, int& enable, int& check, int flag) {
-  if (command == kCmdDelete || command == kCmdSetDefault) {
+  if (command == kCmdDelete || command == kCmdSetDefault || command == kCmdCopyConfiguration) {
     enable = configuration_ != nullptr ? 1 : 0;
     check = 0;
     return 1;
@@ -229,7 +220,22 @@ int CUserConfigurationTI::Command(COstrelTLItemList& selection, int command, int
     InvokeRefresh();
     return 1;
   }
+  if (command == kCmdCopyConfiguration) {
+    CopyToServers();
+    return 1;
+  }
   return CPluginNode::Command(selection, command, extra, data);
+}
+
+void CUserConfigurationTI::CopyToServers() {
+  if (GetOwner() == nullptr) return;
+  SFCUserConfiguration* configuration = configuration_;
+  CopyToOtherServers(CPSNewServer::kCopyConfiguration, GetOwner()->GetHostName(),
+                     [configuration](const ServerEntry& target, bool option1, bool option2) {
+                       return configuration->CopyConfigToServer(
+                           target.name, static_cast<int>(target.port),
+                           (option1 ? 1 : 0) + 2 * (option2 ? 1 : 0));
+                     });
 }
 
 bool CUserConfigurationTI::Delete() {
@@ -267,7 +273,7 @@ void CUserConfigurationTI::GetPageData(std::string& caption, std::string& image,
                                        std::string& comment) {
   caption = name_;
   image = "node_configuration.gif";
-  comment.clear();
+  comment = PluginString(kIdsConfigurationComment);
 }
 
 // ---- Asset tracking.
@@ -288,6 +294,15 @@ int CSAssetMgtTI::LoadChildren() {
   AddChild(std::move(hardware));
   AddChild(std::move(software));
   return 1;
+}
+
+int CSAssetMgtTI::ListColumns(std::vector<std::string>& names, std::vector<int>& widths,
+                              std::vector<int>& formats, std::vector<int>& ids) {
+  names = {PluginString(kIdsSettingColumn), PluginString(kIdsValueColumn)};
+  widths = {300, 200};
+  formats = {0, 0};
+  ids = {1, 2};
+  return 2;
 }
 
 int CSAssetMgtTI::InitMenuInfo(int command, int& enable, int& check, int flag) {

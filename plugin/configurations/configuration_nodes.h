@@ -4,8 +4,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "plugin/clientprefs/configuration_context.h"
+#include "plugin/framework/child_nodes.h"
 #include "plugin/framework/plugin_node.h"
 
 class SFCUserConfiguration;
@@ -37,6 +39,9 @@ enum : int {
   kIdsBackupOptionsCaption = 23314,
   kIdsRestoreOptionsCaption = 23315,
   kIdsAutoUpdateCaption = 23316,
+  kIdsSettingColumn = 23317,
+  kIdsValueColumn = 23318,
+  kIdsConfigurationComment = 23319,
   kIdsCommonCaption = 20000,         // the plug-in's caption on its message boxes
   kIdsCollectHardware = 11121,
   kIdsCollectSoftware = 11122,
@@ -46,9 +51,19 @@ enum : int {
 // The characters a configuration name cannot hold.
 inline constexpr const char* kForbiddenNameCharacters = "\\/:*?\"<>|";
 
+// Menus of these nodes.
+enum : int { kMenuAllConfigurations = 23454, kMenuConfiguration = 23455 };
+
 class CUserConfigurationEnumTI : public CPluginNode {
  public:
   int GetIcon() override { return 1; }
+  int HasTreeItems() override { return 1; }
+  int ListColumns(std::vector<std::string>& names, std::vector<int>& widths,
+                  std::vector<int>& formats, std::vector<int>& ids) override {
+    return NameListColumns(names, widths, formats, ids);
+  }
+  int TreeMenuInfo(OstrelMenu& menu) override;
+  int ListMenuInfo(OstrelMenu& menu) override { return TreeMenuInfo(menu); }
   // One node per configuration of the server, in the server's order.
   int LoadChildren() override;
   // The list of configurations is read again and the children rebuilt.
@@ -77,6 +92,13 @@ class CUserConfigurationTI : public CPluginNode, public IConfigurationContext {
   CUserConfigurationEnv* GetEnv() const { return env_.get(); }
 
   int GetIcon() override { return 1; }
+  int HasTreeItems() override { return 1; }
+  int ListColumns(std::vector<std::string>& names, std::vector<int>& widths,
+                  std::vector<int>& formats, std::vector<int>& ids) override {
+    return NameListColumns(names, widths, formats, ids);
+  }
+  int TreeMenuInfo(OstrelMenu& menu) override;
+  int ListMenuInfo(OstrelMenu& menu) override { return TreeMenuInfo(menu); }
   // Reads the configuration and its backup sets; then the option nodes (connection
   // preferences, backup and restore options, by class name: a class not built in
   // shows as a folder), asset tracking, schedules and, where tools are supported,
@@ -84,17 +106,24 @@ class CUserConfigurationTI : public CPluginNode, public IConfigurationContext {
   int LoadChildren() override;
   int Refresh() override;
   int InitMenuInfo(int command, int& enable, int& check, int flag) override;
-  // Delete (35009, passed on to the other selected configurations) and set as
-  // default (41073).
+  // Delete (35009, passed on to the other selected configurations), set as default
+  // (41073) and copy to other servers (41121).
   int Command(COstrelTLItemList& selection, int command, int extra, void* data) override;
   // The node takes the new name and gives it to the configuration; always accepted.
   int CanEdit() override { return 1; }
   int EndEdit(const std::string& newName) override;
+  // Dragged or copied onto an organization or a user, the configuration is assigned
+  // to it.
+  int CanDrag() override { return configuration_ != nullptr ? 1 : 0; }
+  int GetClipboardFormat() override { return kClipboardFormat; }
+  static constexpr int kClipboardFormat = 23001;
   void GetPageData(std::string& caption, std::string& image, std::string& comment) override;
 
  private:
   // Moves the sets to the unassigned configuration, then deletes. False when refused.
   bool Delete();
+  // The server picker, then the copy to each chosen server.
+  void CopyToServers();
 
   SFCUserConfiguration* configuration_ = nullptr;
   std::unique_ptr<CUserConfigurationEnv> env_;
@@ -107,6 +136,9 @@ class CSAssetMgtTI : public CPluginNode {
 
   int GetIcon() override { return 1; }
   int HasTreeItems() override { return 0; }
+  // Setting and value.
+  int ListColumns(std::vector<std::string>& names, std::vector<int>& widths,
+                  std::vector<int>& formats, std::vector<int>& ids) override;
   // Two rows: collecting hardware and software information.
   int LoadChildren() override;
   int InitMenuInfo(int command, int& enable, int& check, int flag) override;

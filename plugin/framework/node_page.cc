@@ -18,7 +18,7 @@ htmlViewInfo NodePage(const std::string& installFolder, int viewMode, const std:
   }
   page.lines.push_back("NodeCaption=" + OstrelHtmlEscape(shown));
   page.lines.push_back(image.empty() ? "NodeImage="
-                                     : OstrelFormatString("NodeImage=<img border=0 src=\"graphics\\%s\" "
+                                     : OstrelFormatString("NodeImage=<img border=0 alt=\"\" src=\"graphics\\%s\" "
                                                           "width=102 height=84>",
                                                           image.c_str()));
   page.lines.push_back("NodeComment=" + comment);

@@ -4,6 +4,7 @@
 
 #include "peers/console/host/host_services.h"
 #include "peers/console/host/resources.h"
+#include "plugin/framework/child_nodes.h"
 #include "plugin/framework/node_page.h"
 #include "plugin/framework/plugin_settings.h"
 
@@ -66,11 +67,7 @@ int CPluginNode::GetListViewInfo(treeListViewInfo*& info, int column, int) {
 
 int CPluginNode::ListColumns(std::vector<std::string>& names, std::vector<int>& widths,
                              std::vector<int>& formats, std::vector<int>& ids) {
-  names = {PluginString(kIdsNameColumnCaption)};
-  widths = {300};
-  formats = {0};
-  ids = {1};
-  return 1;
+  return NameListColumns(names, widths, formats, ids);
 }
 
 int CPluginNode::GetItems(int) {

@@ -11,7 +11,7 @@
 class IServerContext;
 
 // Commands every node knows.
-enum : int { kCmdPluginDisabled = 35097, kCmdRefresh = 40007, kIdsNameColumnCaption = 20003 };
+enum : int { kCmdPluginDisabled = 35097, kCmdRefresh = 40007 };
 // The plug-in's main menu.
 constexpr int kMenuPlugin = 1001;
 

@@ -23,7 +23,18 @@ enum : int {
   kCmdGoToConfiguration = 22115,
   kCmdRestoreFiles = 22116,
   kCmdUserReport = 22117,
+  kCmdRestoreView = 22118,    // the restore view of the user page
+  kCmdRestoreRun = 22119,     // its Restore button
+  kCmdRestoreCancel = 22120,  // its Cancel button
+  kCmdMoveToServer = 22111,
+  kCmdOrgConfigurationReport = 22103,
+  kCmdOrgChangedFilesReport = 22104,
+  kCmdUserChangedFilesReport = 22121,
+  kCmdUserMigratedReport = 22122,
 };
+
+// The dialog that chooses the server a user moves to.
+enum : int { kDlgMoveToServer = 22004, kCtlMoveTarget = 1001, kCtlMoveMode = 1003 };
 
 // Menus of the resource file.
 enum : int { kMenuOrganization = 22050, kMenuUser = 22051 };
@@ -32,7 +43,7 @@ enum : int { kMenuOrganization = 22050, kMenuUser = 22051 };
 enum : int {
   kClipOrganization = 22001,
   kClipUser = 22002,
-  kClipUserConfiguration = 23001,
+  kClipUserConfiguration = 23001,  // CUserConfigurationTI::kClipboardFormat
 };
 
 // The run-time class name of a configuration node (assigned by drop or paste).

@@ -16,6 +16,7 @@
 #include "plugin/framework/server_context.h"
 #include "plugin/organizations/move_rules.h"
 #include "plugin/organizations/org_commands.h"
+#include "plugin/organizations/org_reports.h"
 #include "plugin/organizations/org_texts.h"
 #include "plugin/organizations/organization_node.h"
 #include "plugin/organizations/user_node.h"
@@ -37,6 +38,9 @@ int CSOrganizationTI::InitMenuInfo(int command, int& enable, int& check, int fla
     case kCmdNewUser:
     case kCmdImportUser:
     case kCmdProperties:
+    case kCmdOrganizationReport:
+    case kCmdOrgConfigurationReport:
+    case kCmdOrgChangedFilesReport:
       enable = connected ? 1 : 0;
       break;
     case kCmdDelete:
@@ -65,6 +69,9 @@ int CSOrganizationTI::Command(COstrelTLItemList& selection, int command, int ext
     case kCmdNewUser: return NewUser();
     case kCmdProperties: return Properties();
     case kCmdPaste: return Paste();
+    case kCmdOrganizationReport: return Report(ReportKind::kOrganization);
+    case kCmdOrgConfigurationReport: return Report(ReportKind::kConfiguration);
+    case kCmdOrgChangedFilesReport: return Report(ReportKind::kChangedFiles);
     case kCmdImportUser: {
       CDlgUserExportCfg dialog(CDlgUserExportCfg::kImport);
       if (dialog.DoModal() != IDOK) return 1;
@@ -81,6 +88,24 @@ int CSOrganizationTI::Command(COstrelTLItemList& selection, int command, int ext
     default:
       return 0;
   }
+}
+
+int CSOrganizationTI::Report(ReportKind kind) {
+  // The organization's direct children by name: a user's report names users only.
+  SFCOrganization* organization = GetOrganization();
+  std::vector<std::string> names;
+  organization->SetStartPosition();
+  for (SFCOrgNode* node = organization->GetNext(); node != nullptr; node = organization->GetNext()) {
+    if (kind == ReportKind::kChangedFiles && node->GetType() != SFCOrgNode::kUser) continue;
+    names.push_back(node->GetName());
+  }
+  if (names.empty()) {
+    OstrelMessageBox("The organization " + name_ + " holds nothing to report on.", name_,
+                     MB_OK | MB_ICONINFORMATION);
+    return 1;
+  }
+  RunNodeReport(owner_->GetRootOrganization(), kind, names, name_);
+  return 1;
 }
 
 int CSOrganizationTI::DeleteSelected(COstrelTLItemList& selection) {
@@ -194,7 +219,13 @@ void CSOrganizationTI::GetPageData(std::string& caption, std::string& image,
   comment = link(kCmdNewUser, "Add a user to this organization", "New user") + "<BR>" +
             link(kCmdNew, "Add an organization to this organization", "New organization") +
             "<BR>" + link(kCmdImportUser, "Import a user package", "Import user") + "<BR><BR>" +
-            link(kCmdProperties, "Show and change the organization", "Properties") + "<BR>" +
+            link(kCmdProperties, "Show and change the organization", "Properties") + "<BR><BR>" +
+            link(kCmdOrganizationReport, "Report on the users of this organization",
+                 "Organization report") + "<BR>" +
+            link(kCmdOrgConfigurationReport, "Report on the configurations of its users",
+                 "Configuration report") + "<BR>" +
+            link(kCmdOrgChangedFilesReport, "Report on the files its users backed up",
+                 "Changed files report") + "<BR><BR>" +
             link(kCmdDelete, "Delete the organization with everything in it", "Delete");
   if (lastEvent_ != 0) {
     const std::string& text = eventTexts_[lastEvent_ >= 24 ? 1 : 0];

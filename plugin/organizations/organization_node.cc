@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "plugin/framework/icon_table.h"
 #include "plugin/framework/node_page.h"
 #include "plugin/framework/server_context.h"
+#include "plugin/organizations/admin_login.h"
 #include "plugin/organizations/move_rules.h"
 #include "plugin/organizations/org_commands.h"
 #include "plugin/organizations/org_texts.h"
@@ -292,7 +294,10 @@ int CSOrganizationTI::ListColumns(std::vector<std::string>& names, std::vector<i
   OstrelResourceStack resources(GetResourceHandle());
   for (const ListColumn& column : UserListColumns()) {
     names.push_back(OrgText(column.captionText));
-    widths.push_back(column.width);
+    // The table's widths are in units of a narrow character; the host takes pixels,
+    // and a column keeps room for its caption.
+    constexpr int kPixelsPerUnit = 3, kNarrowest = 88;
+    widths.push_back(std::max(column.width * kPixelsPerUnit, kNarrowest));
     formats.push_back(0);
     ids.push_back(column.id);
   }
@@ -442,11 +447,12 @@ int CSOrganizationTI::CopyUserFromServer(CPluginNode* item) {
   IServerContext* from = item->GetOwner();
   auto* user = dynamic_cast<CSUserTI*>(item);
   if (from == nullptr || user == nullptr || from->GetServer() == nullptr) return 0;
-  // The source server is reached with the login this console keeps for it.
-  std::string admin = OstrelGetProfileString("CALVARA_LOGINS", from->GetHostName(), "");
-  std::string stored =
-      OstrelGetProfileString("CALVARA_STG", StoredPasswordKey(from->GetHostName()), "");
-  std::string password = SFCServer::Decrypt(stored);
+  // The source server is reached with the login this console keeps for it, or asks.
+  std::string admin, password;
+  {
+    OstrelResourceStack resources(GetResourceHandle());
+    if (!AdminLoginFor(from->GetHostName(), admin, password)) return 0;
+  }
   std::string title = "Copy " + item->GetName() + " from " + from->GetHostName();
   CDlgProgress::Callback(-2, title.data(), 0);
   COstrelWaitCursor wait;

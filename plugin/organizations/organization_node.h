@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "peers/console/dialogs/reports/report_kind.h"
 #include "plugin/framework/plugin_node.h"
 
 class SFCOrganization;
@@ -30,6 +31,8 @@ class CSOrganizationTI : public CPluginNode {
   // ---- Host operations.
   int Refresh() override;
   int LoadChildren() override;
+  // Organizations hold organizations and users: they show in the tree.
+  int HasTreeItems() override { return 1; }
   int GetIcon() override;
   int GetListViewInfo(treeListViewInfo*& info, int column, int flag) override;
   int ListColumns(std::vector<std::string>& names, std::vector<int>& widths,
@@ -82,6 +85,7 @@ class CSOrganizationTI : public CPluginNode {
   int NewUser();
   int Properties();
   int Paste();
+  int Report(ReportKind kind);
   // Moves (or, from another server, copies) the organization and user nodes `items`
   // here; assigns a configuration node's configuration. 1 when anything was done.
   int Take(COstrelTLItemList& items);

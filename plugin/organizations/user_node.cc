@@ -1,5 +1,7 @@
 #include "plugin/organizations/user_node.h"
 
+#include <strings.h>
+
 #include "peers/console/dialogs/users/dlg_progress.h"
 #include "peers/console/dialogs/users/dlg_user_export_cfg.h"
 #include "peers/console/dialogs/users/dlg_user_modify.h"
@@ -8,6 +10,7 @@
 #include "peers/console/host/class_registry.h"
 #include "peers/console/host/host_services.h"
 #include "peers/console/host/message_box.h"
+#include "peers/console/host/output_view.h"
 #include "peers/console/host/resources.h"
 #include "peers/console/objectmodel/sfc_org_node.h"
 #include "peers/console/objectmodel/sfc_server.h"
@@ -18,7 +21,11 @@
 #include "plugin/framework/server_context.h"
 #include "plugin/organizations/org_commands.h"
 #include "plugin/organizations/organization_node.h"
+#include "plugin/organizations/admin_login.h"
+#include "plugin/organizations/org_reports.h"
+#include "plugin/organizations/restore_view.h"
 #include "plugin/organizations/user_columns.h"
+#include "plugin/serverlist/server_list.h"
 
 OSTREL_IMPLEMENT_DYNCREATE(CSUserTI);
 
@@ -34,6 +41,19 @@ constexpr const char* kAdminGuiKey = "SOFTWARE\\Quintaris\\Calvara Pelloric Admi
 void CSUserTI::Trace(const char* format) {
   std::string text = OstrelFormatString(format, name_.c_str());
   OstrelPluginTrace(Settings().id, this, __FILE__, __LINE__, 4, text.c_str());
+}
+
+CSUserTI::CSUserTI() = default;
+
+CSUserTI::~CSUserTI() {
+  // The output view must not outlive the node that owns it.
+  if (restoreShown_) {
+    restoreShown_ = false;
+    if (CUserRestoreView* view = CUserRestoreView::Existing(); view != nullptr && view->Bound() == this) {
+      view->Unbind();
+    }
+    if (output_ != nullptr) SetOutputView(nullptr, 0, "", 0);
+  }
 }
 
 CSOrganizationTI* CSUserTI::Organization() const {
@@ -183,6 +203,17 @@ int CSUserTI::InitMenuInfo(int command, int& enable, int& check, int flag) {
     case kCmdClearPassword:
       enable = connected && !clearDisabled ? 1 : 0;
       break;
+    case kCmdRestoreView:
+    case kCmdMoveToServer:
+    case kCmdUserReport:
+    case kCmdUserChangedFilesReport:
+    case kCmdUserMigratedReport:
+      enable = connected ? 1 : 0;
+      break;
+    case kCmdRestoreRun:
+    case kCmdRestoreCancel:
+      enable = connected && restoreShown_ ? 1 : 0;
+      break;
     default:
       break;
   }
@@ -214,6 +245,17 @@ int CSUserTI::Command(COstrelTLItemList& selection, int command, int extra, void
     case kCmdRestoreFiles: return RestoreFiles();
     case kCmdExportDatabase: return ExportDatabase();
     case kCmdMoveUserData: return MoveUserData();
+    case kCmdRestoreView: GetCustomView(); return 1;
+    case kCmdRestoreRun:
+      if (restoreShown_) CUserRestoreView::Get().Restore();
+      return 1;
+    case kCmdRestoreCancel:
+      if (restoreShown_) CUserRestoreView::Get().Unbind();
+      return 1;
+    case kCmdMoveToServer: return MoveToServer();
+    case kCmdUserReport: return Report(ReportKind::kConfiguration);
+    case kCmdUserChangedFilesReport: return Report(ReportKind::kChangedFiles);
+    case kCmdUserMigratedReport: return Report(ReportKind::kMigratedFiles);
     default: return 0;
   }
 }
@@ -301,6 +343,83 @@ int CSUserTI::MoveUserData() {
   return 1;
 }
 
+namespace {
+
+// Which listed server a user moves to, and how its account is taken over.
+class CMoveToServerDialog : public COstrelDialog {
+ public:
+  CMoveToServerDialog(std::string user, std::string from)
+      : COstrelDialog(kDlgMoveToServer), user_(std::move(user)), from_(std::move(from)) {}
+
+  bool OnInitDialog() override {
+    SetCaption("Move " + user_ + " to Another Server");
+    std::vector<std::string> names;
+    for (const ServerEntry& entry : ReadServerList()) {
+      if (strcasecmp(entry.name.c_str(), from_.c_str()) == 0) continue;
+      servers_.push_back(entry);
+      names.push_back(entry.name + " (port " + std::to_string(entry.port) + ")");
+    }
+    SetItems(kCtlMoveTarget, names);
+    SetNumber(kCtlMoveTarget, names.empty() ? -1 : 0);
+    SetNumber(kCtlMoveMode, 0);
+    return true;
+  }
+  void OnOK() override {
+    int chosen = GetNumber(kCtlMoveTarget, -1);
+    if (chosen < 0 || static_cast<size_t>(chosen) >= servers_.size()) {
+      OstrelMessageBox("Choose the server the user moves to.", Caption(), MB_OK | MB_ICONERROR);
+      return;
+    }
+    target = servers_[static_cast<size_t>(chosen)];
+    mode = GetNumber(kCtlMoveMode, 0);
+    EndDialog(IDOK);
+  }
+
+  ServerEntry target;
+  int mode = 0;
+
+ private:
+  std::string user_, from_;
+  std::vector<ServerEntry> servers_;
+};
+
+}  // namespace
+
+int CSUserTI::MoveToServer() {
+  CMoveToServerDialog dialog(name_, owner_->GetHostName());
+  if (dialog.DoModal() != IDOK) return 1;
+  // The target takes the user only when one of its administrators granted the move:
+  // the console logs on there and grants it.
+  {
+    std::string admin, password;
+    if (!AdminLoginFor(dialog.target.name, admin, password)) return 1;
+    SFCServer target;
+    if (!target.Connect(dialog.target.name, static_cast<int>(dialog.target.port)) ||
+        !target.Login(admin, password) || !target.GrantUserMove(name_, owner_->GetHostName())) {
+      ShowError(SFCObject::GetLastError());
+      return 1;
+    }
+  }
+  std::string title = "Move " + name_ + " to " + dialog.target.name;
+  CDlgProgress::Callback(-2, title.data(), 0);
+  if (!user_->ExportUserToServer(dialog.target.name, static_cast<int>(dialog.target.port), dialog.mode,
+                                 CDlgProgress::Callback)) {
+    ShowError(SFCObject::GetLastError());
+    return 1;
+  }
+  // This server keeps the user, inactive and marked moved.
+  Reread();
+  SetListUpdated();
+  InvokeRefresh();
+  return 1;
+}
+
+int CSUserTI::Report(ReportKind kind) {
+  std::vector<std::string> nodes = {name_};
+  RunNodeReport(owner_->GetRootOrganization(), kind, nodes, name_);
+  return 1;
+}
+
 int CSUserTI::ItemSelected(COstrelTLItemList&) {
   Trace("CSUserTI::ItemSelected");
   SetRedraw();
@@ -308,9 +427,50 @@ int CSUserTI::ItemSelected(COstrelTLItemList&) {
   return 1;
 }
 
+int CSUserTI::GetCustomView() {
+  if (user_ == nullptr) return 0;
+  OstrelResourceStack resources(GetResourceHandle());
+  CUserRestoreView& view = CUserRestoreView::Get();
+  if (!view.Bind(this)) return 0;
+  restoreShown_ = true;
+  SetRedraw();
+  InvokeRefresh();
+  return CUserRestoreView::kTemplate;
+}
+
+void CSUserTI::ShowFilesToRestore(const std::vector<std::vector<std::string>>& rows) {
+  if (output_ == nullptr) {
+    output_ = std::make_unique<COstrelOutputView>();
+    output_->columns = {OstrelListColumn{"Last modified", 120}, OstrelListColumn{"Revision Date", 500}};
+  }
+  output_->rows = rows;
+  SetOutputView(output_.get(), 0, "Files to restore", 0);
+  ShowOutputView(1);
+}
+
+void CSUserTI::RestoreViewClosed() {
+  if (!restoreShown_) return;
+  restoreShown_ = false;
+  if (output_ != nullptr) {
+    output_->rows.clear();
+    SetOutputView(nullptr, 0, "", 0);
+  }
+  SetRedraw();
+  InvokeRefresh();
+}
+
 void CSUserTI::GetPageData(std::string& caption, std::string& image, std::string& comment) {
-  caption = name_;
   image = "node_user.gif";
+  if (restoreShown_) {
+    caption = "Test Restore User";
+    comment = OstrelFormatString(
+        "Press Restore if you have selected all files you want. Press Cancel to resign.<BR><BR><BR>"
+        "<INPUT type=button value=Restore OnClick='window.external.ItemCommand(%d)'> <BR><BR> "
+        "<INPUT type=button value='Cancel  ' OnClick='window.external.ItemCommand(%d)'>",
+        kCmdRestoreRun, kCmdRestoreCancel);
+    return;
+  }
+  caption = name_;
   auto link = [this](int command, const char* tip, const char* text) {
     int enable = 0, check = 0;
     InitMenuInfo(command, enable, check, 0);
@@ -320,10 +480,14 @@ void CSUserTI::GetPageData(std::string& caption, std::string& image, std::string
             link(kCmdClearPassword, "Let the user log on without a password", "Clear password") +
             "<BR>" + link(kCmdGoToConfiguration, "Show the user's configuration",
                           "Go to the configuration") +
-            "<BR><BR>" + link(kCmdRestoreFiles, "Restore backed-up files", "Restore files") +
+            "<BR><BR>" + link(kCmdRestoreView, "Choose backed-up files in a tree and restore them",
+                              "Choose files to restore") +
+            "<BR>" + link(kCmdRestoreFiles, "Restore backed-up files", "Restore files") +
             "<BR>" + link(kCmdRestoreMigrated, "Bring migrated files back", "Restore migrated files") +
             "<BR>" + link(kCmdExportDatabase, "Copy the user's data", "Export data") + "<BR>" +
             link(kCmdMoveUserData, "Move the user's data to another folder", "Move data") +
+            "<BR>" + link(kCmdMoveToServer, "Move the user to another server", "Move to server") +
+            "<BR><BR>" + link(kCmdUserReport, "Reports on this user", "Reports") +
             "<BR><BR>" + link(kCmdDelete, "Delete the user", "Delete");
 }
 

@@ -2,17 +2,21 @@
 // columns, the user's page, its commands and its backup logs below it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "peers/console/dialogs/reports/report_kind.h"
 #include "plugin/framework/plugin_node.h"
 
 class SFCUser;
 class CSOrganizationTI;
+class COstrelOutputView;
 
 class CSUserTI : public CPluginNode {
  public:
-  CSUserTI() = default;
+  CSUserTI();
+  ~CSUserTI() override;
 
   void Attach(SFCUser* user) { user_ = user; }
   SFCUser* GetUser() const { return user_; }
@@ -43,6 +47,17 @@ class CSUserTI : public CPluginNode {
   // User: %s"); before the row was ever shown only notes that an update is due.
   void OnEvent(int event) override;
 
+  // The custom view: binds the process's restore view (template 1054) to this user
+  // and shows it. The template id, or 0 when the user's files cannot be read.
+  int GetCustomView() override;
+  // The restore view lists `rows` ("Last modified", "Revision Date") in this node's
+  // output view "Files to restore", made on first use.
+  void ShowFilesToRestore(const std::vector<std::vector<std::string>>& rows);
+  // The restore view went away from this user: the output view goes, the page is
+  // drawn as before.
+  void RestoreViewClosed();
+  bool RestoreViewShown() const { return restoreShown_; }
+
   // Reads the user again from the server and redraws its row.
   void Reread() {
     refreshWanted_ = true;
@@ -69,6 +84,8 @@ class CSUserTI : public CPluginNode {
   // again. A row drawn many times asks the server nothing more, even for a user the
   // server no longer has.
   void ReadRow();
+  int MoveToServer();
+  int Report(ReportKind kind);
 
   SFCUser* user_ = nullptr;
   bool refreshWanted_ = false;
@@ -76,4 +93,6 @@ class CSUserTI : public CPluginNode {
   bool rowRead_ = false;
   std::vector<std::string> row_;
   int icon_ = 0;
+  std::unique_ptr<COstrelOutputView> output_;
+  bool restoreShown_ = false;
 };

@@ -8,6 +8,7 @@
 #include "peers/console/host/host_services.h"
 #include "peers/console/host/resources.h"
 #include "peers/console/objectmodel/sfc_config_parts.h"
+#include "plugin/framework/child_nodes.h"
 #include "plugin/framework/node_page.h"
 #include "plugin/framework/plugin_base.h"
 #include "plugin/framework/plugin_settings.h"
@@ -110,6 +111,11 @@ int CSSchedulingTI::LoadChildren() {
   add(std::make_unique<CScheduleWeeklyTI>(), kIdsScheduleWeekly);
   add(std::make_unique<CScheduleMonthlyTI>(), kIdsScheduleMonthly);
   return 1;
+}
+
+int CSSchedulingTI::ListColumns(std::vector<std::string>& names, std::vector<int>& widths,
+                                std::vector<int>& formats, std::vector<int>& ids) {
+  return NameListColumns(names, widths, formats, ids);
 }
 
 int CSSchedulingTI::InitMenuInfo(int command, int& enable, int& check, int flag) {

@@ -82,6 +82,9 @@ class CSSchedulingTI : public CPluginNode {
   void Attach(SFCSchedules* record, CUserConfigurationEnv* env);
 
   int GetIcon() override { return 1; }
+  int HasTreeItems() override { return 1; }  // the four patterns
+  int ListColumns(std::vector<std::string>& names, std::vector<int>& widths,
+                  std::vector<int>& formats, std::vector<int>& ids) override;
   // Hourly, daily, weekly, monthly.
   int LoadChildren() override;
   int InitMenuInfo(int command, int& enable, int& check, int flag) override;

@@ -10,23 +10,6 @@
 
 const char kWholeServerNode[] = "__$&$§!__";
 
-namespace {
-
-// Report types the server builds for the kinds the object model has no call of its
-// own for.
-const char* ReportTypeName(ReportKind kind) {
-  switch (kind) {
-    case ReportKind::kApplications: return "applications";
-    case ReportKind::kHardware: return "hardware";
-    case ReportKind::kMigratedFiles: return "migratedfiles";
-    case ReportKind::kDataGrowthJobs: return "datagrowthjobs";
-    case ReportKind::kAnalyzer: return "analyzer";
-    default: return "";
-  }
-}
-
-}  // namespace
-
 int DoServerReport(SFCOrganization& root, ReportKind kind, const SFCReportOptions& options) {
   const std::vector<std::string> nodes = {kWholeServerNode};
   switch (kind) {
@@ -34,9 +17,15 @@ int DoServerReport(SFCOrganization& root, ReportKind kind, const SFCReportOption
     case ReportKind::kConfiguration: return root.DoConfigurationReport(nodes, options);
     case ReportKind::kChangedFiles: return root.DoChangedFilesReport(nodes, options);
     case ReportKind::kActivity: return root.DoActivityReport(nodes, options);
+    case ReportKind::kApplications: return root.DoApplicationsReport(nodes, options);
+    case ReportKind::kHardware: return root.DoHardwareReport(nodes, options);
     case ReportKind::kServerStorage: return root.DoServerStorageReport(nodes, options);
-    default: return root.DoReport(ReportTypeName(kind), nodes, options);
+    case ReportKind::kMigratedFiles: return root.DoMigratedFilesReport(nodes, options);
+    case ReportKind::kDataGrowthJobs: return root.DoDataGrowthJobsReport(nodes, options);
+    case ReportKind::kAnalyzer: return root.DoAnalyzerReport(nodes, options);
   }
+  SFCObject::SetLastError("Unknown report kind " + std::to_string(static_cast<int>(kind)));
+  return 0;
 }
 
 void RunReportJobs(SFCOrganization& root, std::vector<ServerReportJob>& jobs) {

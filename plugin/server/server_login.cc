@@ -6,6 +6,7 @@
 #include "peers/console/host/host_services.h"
 #include "peers/console/host/message_box.h"
 #include "peers/console/host/resources.h"
+#include "plugin/fleet/fleet_probe.h"
 #include "plugin/framework/plugin_base.h"
 #include "plugin/server/server_resources.h"
 #include "plugin/serverlist/server_list.h"
@@ -22,6 +23,8 @@ void ShowServerError() {
 ServerLoginResult ConnectAndLogin(const ServerLoginRequest& request) {
   ServerLoginResult result;
   auto server = std::make_unique<SFCServer>();
+  // The fleet page's background query may hold the host's one connection for a moment.
+  WaitForFleetProbe(request.host);
   if (!server->Connect(request.host, static_cast<int>(request.port))) {
     ShowServerError();
     return result;

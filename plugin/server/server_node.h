@@ -41,6 +41,9 @@ class CServerTI : public CPluginNode, public IServerContext {
   // Kind 1 the node page, 2 the splash page (locked while not connected), 3 tutorial.
   int GetHtmlViewInfo(htmlViewInfo*& info, int kind) override;
   int HasTreeItems() override { return 1; }
+  // The children's list: one column, their names.
+  int ListColumns(std::vector<std::string>& names, std::vector<int>& widths,
+                  std::vector<int>& formats, std::vector<int>& ids) override;
   int AppMenuInfo(OstrelMenu& menu) override;
   int TreeMenuInfo(OstrelMenu& menu) override;
   int ListMenuInfo(OstrelMenu& menu) override;

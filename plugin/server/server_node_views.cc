@@ -6,6 +6,7 @@
 #include "peers/console/host/message_box.h"
 #include "peers/console/host/resources.h"
 #include "plugin/deployment/prop_sheet.h"
+#include "plugin/framework/child_nodes.h"
 #include "plugin/framework/node_page.h"
 #include "plugin/framework/plugin_settings.h"
 #include "plugin/server/server_node.h"
@@ -31,6 +32,11 @@ int CServerTI::GetListViewInfo(treeListViewInfo*& info, int column, int) {
   cell_ = treeListViewInfo{icon, icon, text, 0};
   info = &cell_;
   return 1;
+}
+
+int CServerTI::ListColumns(std::vector<std::string>& names, std::vector<int>& widths,
+                           std::vector<int>& formats, std::vector<int>& ids) {
+  return NameListColumns(names, widths, formats, ids);
 }
 
 void CServerTI::GetPageData(std::string& caption, std::string& image, std::string& comment) {

@@ -24,8 +24,11 @@ bool DlgCopyTargets::OnSetActive() {
   std::vector<std::vector<std::string>> rows;
   for (const ServerEntry& entry : offered_) rows.push_back({entry.name, std::to_string(entry.port)});
   SetRows(kCtlServers, rows);
-  SetText(kCtlOption1, option1Caption);
-  SetText(kCtlOption2, option2Caption);
+  // The captions are the check boxes' labels; their text is their state.
+  Control(kCtlOption1)->tmpl.label = option1Caption;
+  Control(kCtlOption2)->tmpl.label = option2Caption;
+  SetCheck(kCtlOption1, false);
+  SetCheck(kCtlOption2, false);
   Show(kCtlOption1, showOption1);
   Show(kCtlOption2, showOption2);
   for (int id : {kCtlMessages, kCtlClose, kCtlClosing}) Show(id, false);

@@ -62,6 +62,10 @@ int CServerTIEnum::InitMenuInfo(int command, int& enable, int& check, int flag) 
     check = 0;
     return 1;
   }
+  if (fleet_ && fleet_->InitMenuInfo(command, enable)) {
+    check = 0;
+    return 1;
+  }
   return CPluginNode::InitMenuInfo(command, enable, check, flag);
 }
 
@@ -75,6 +79,7 @@ int CServerTIEnum::Command(COstrelTLItemList& selection, int command, int extra,
       Discover();
       return 1;
     default:
+      if (fleet_ && fleet_->Command(command)) return 1;
       return CPluginNode::Command(selection, command, extra, data);
   }
 }
@@ -166,4 +171,12 @@ void CServerTIEnum::GetPageData(std::string& caption, std::string& image, std::s
             "<BR>" +
             CommandLink(PluginString(kIdsTaskDiscoverTip), kCmdDiscoverServers,
                         PluginString(kIdsTaskDiscover), enable != 0);
+  if (!fleet_) fleet_ = std::make_unique<CFleetMonitor>(*this);
+  comment += fleet_->PageSection();
+}
+
+int CServerTIEnum::Search(const std::string& query, size_t limit, std::vector<OstrelSearchHit>& hits) {
+  if (!search_) search_ = std::make_unique<CFleetSearch>(*this);
+  search_->Search(query, limit, hits);
+  return 1;
 }

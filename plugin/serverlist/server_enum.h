@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "plugin/fleet/fleet_monitor.h"
+#include "plugin/fleet/fleet_search.h"
 #include "plugin/framework/plugin_node.h"
 
 // Captions of the root's list columns.
@@ -48,7 +50,12 @@ class CServerTIEnum : public CPluginNode {
   // place in list order, for every name that has none (an imported list, another
   // program). Existing nodes stay as they are. Returns 1.
   int Refresh() override;
+  // The page ends with the fleet health of the listed servers (queried in the
+  // background; the page is drawn again as answers come).
   void GetPageData(std::string& caption, std::string& image, std::string& comment) override;
+  // The search box: users, organizations, configurations and backup sets of the
+  // connected servers by name.
+  int Search(const std::string& query, size_t limit, std::vector<OstrelSearchHit>& hits) override;
 
   // Fills the three index-aligned arrays from the registry. Returns 1.
   int ReadServerList(std::vector<std::string>& names, std::vector<unsigned>& ports,
@@ -81,6 +88,9 @@ class CServerTIEnum : public CPluginNode {
   bool initialized_ = false;
   bool childrenLoaded_ = false;
   std::thread discovery_;
+  // Made at first use; they go before the server nodes (the children), which they use.
+  std::unique_ptr<CFleetMonitor> fleet_;
+  std::unique_ptr<CFleetSearch> search_;
   // Up while the discovery program runs (shared with its thread).
   std::shared_ptr<std::atomic<bool>> discovering_ = std::make_shared<std::atomic<bool>>(false);
 };

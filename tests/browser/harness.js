@@ -44,7 +44,8 @@ export async function startHost(env = {}, launch = null) {
       const ended = new Promise((resolve) => child.once('exit', resolve));
       child.kill('SIGTERM');
       await Promise.race([ended, new Promise((r) => setTimeout(r, 5000))]);
-      rmSync(prefix, { recursive: true, force: true });
+      // Servers ending after the host may still write their data for a moment.
+      rmSync(prefix, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
     },
   };
 }

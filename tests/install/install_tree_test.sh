@@ -40,6 +40,9 @@ if [[ -x "$build/bin/Ostrel21" && -x "$build/bin/ostrel_register_test_plugin" ]]
            lib/Reports/activity.xsl share/qorv/ostrel_web/index.html share/man/man1/Ostrel21.1; do
     [[ -e "$prefix/$f" ]] || { echo "not installed: $f"; exit 1; }
   done
+  for f in "$source"/peers/console/objectmodel/reports/*.xsl; do  # every report kind's
+    [[ -e "$prefix/lib/Reports/${f##*/}" ]] || { echo "not installed: lib/Reports/${f##*/}"; exit 1; }
+  done
   loaded=$(ldd "$prefix/bin/Ostrel21" | sed -n 's/.*libOstrel21\.so => \([^ ]*\).*/\1/p')
   [[ -n "$loaded" && $(realpath "$loaded") == $(realpath "$prefix/lib/libOstrel21.so") ]] \
     || { ldd "$prefix/bin/Ostrel21"; echo "Ostrel21 does not load its installed library"; exit 1; }

@@ -177,3 +177,8 @@ void COstrelOutputView::Clear() {
   rows.clear();
   if (OstrelConsole* console = OstrelConsole::Current()) console->Frontend().OutputViewChanged();
 }
+
+int COstrelTreeListItem::Search(const std::string&, size_t, std::vector<OstrelSearchHit>& hits) {
+  hits.clear();
+  return 0;
+}

@@ -43,6 +43,13 @@ struct OSTREL_API OstrelRect {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// One answer of a search (COstrelTreeListItem::Search): what was found, what kind of
+// thing it is, where it lives (a server, an organization) and the tree path of the
+// node that shows it.
+struct OstrelSearchHit {
+  std::string text, kind, where, path;
+};
+
 class OSTREL_API COstrelTreeListItem {
  public:
   // State flags: the host sets kChildrenWanted on a new node; LoadChildren clears it
@@ -108,6 +115,10 @@ class OSTREL_API COstrelTreeListItem {
   virtual int GetViewModeExtendedStyle();
   virtual int GetCustomView();
   virtual int GetFrameMargins(OstrelRect& rect, int& flag);
+  // The front end's search box asks the root node: the hits for `query` (at most
+  // `limit`), replacing `hits`. Returns 1 when the node searches, 0 (the default) when
+  // it does not.
+  virtual int Search(const std::string& query, size_t limit, std::vector<OstrelSearchHit>& hits);
   // The six operations every plug-in supplies (its settings, read by every node).
   virtual int GetImageListOffset() = 0;
   virtual std::string GetPluginName() = 0;

@@ -19,6 +19,12 @@ struct SFCMessageLogSettings {
   std::string reservedText;
 };
 
+// One entry of the message log.
+struct SFCMessageLogEntry {
+  int type = 0;  // 0 information, 1 warning, other error
+  std::string dateTime, source, description, extended;
+};
+
 class SFC_EXPORT SFCMessageLog : public SFCObject {
  public:
   explicit SFCMessageLog(int conid) : conid_(conid) {}
@@ -33,6 +39,10 @@ class SFC_EXPORT SFCMessageLog : public SFCObject {
   // failure (text set).
   int GetNextMessage(int& type, std::string& dateTime, std::string& source,
                      std::string& description, std::string& extended);
+  // The whole log, oldest first, in one walk that no other call on the connection
+  // comes between (the reading position is the connection's, and another thread may
+  // walk it too). Replaces `entries`. 1, or 0 with the server's text.
+  int ReadAll(std::vector<SFCMessageLogEntry>& entries);
   // Empties the log on the server. 1, or 0 with the server's text.
   int ClearAllLogEntries();
   // The server's message-log settings. 1, or 0 with the text (`out` left alone).

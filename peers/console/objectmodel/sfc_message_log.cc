@@ -1,4 +1,5 @@
 #include "peers/console/objectmodel/sfc_logs.h"
+#include "peers/console/objectmodel/connection_table.h"
 #include "peers/console/objectmodel/stub_call.h"
 #include "serverstub/nqserver.h"
 
@@ -18,6 +19,18 @@ void SFCMessageLog::SetStartPosition() {
     nqsSetStartPositionInMessageLog(cd);
     return 1;
   });
+}
+
+int SFCMessageLog::ReadAll(std::vector<SFCMessageLogEntry>& entries) {
+  entries.clear();
+  auto lock = harrow::LockStubs();
+  if (!Refresh()) return 0;
+  SetStartPosition();
+  SFCMessageLogEntry entry;
+  while (GetNextMessage(entry.type, entry.dateTime, entry.source, entry.description, entry.extended)) {
+    entries.push_back(entry);
+  }
+  return GetLastError().empty() ? 1 : 0;
 }
 
 int SFCMessageLog::GetNextMessage(int& type, std::string& dateTime, std::string& source,

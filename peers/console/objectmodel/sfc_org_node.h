@@ -131,6 +131,11 @@ class SFC_EXPORT SFCOrganization : public SFCOrgNode {
   int DoBackupLogReport(const std::vector<std::string>& nodes, const SFCReportOptions& o);
   int DoServerStorageReport(const std::vector<std::string>& nodes, const SFCReportOptions& o);
   int DoMessageLogReport(const std::vector<std::string>& nodes, const SFCReportOptions& o);
+  int DoApplicationsReport(const std::vector<std::string>& nodes, const SFCReportOptions& o);
+  int DoHardwareReport(const std::vector<std::string>& nodes, const SFCReportOptions& o);
+  int DoMigratedFilesReport(const std::vector<std::string>& nodes, const SFCReportOptions& o);
+  int DoDataGrowthJobsReport(const std::vector<std::string>& nodes, const SFCReportOptions& o);
+  int DoAnalyzerReport(const std::vector<std::string>& nodes, const SFCReportOptions& o);
   std::string GetLastReportXMLFile() const { return lastReport_; }
 
  protected:
@@ -203,6 +208,8 @@ class SFC_EXPORT SFCUser : public SFCOrgNode {
   void SetPassword(const std::string& password) { V().password = password; }
   std::string GetDataPath();
   std::string GetLastBackupDate();  // in the user's locale; "" when never
+  // The same as the server keeps it: a DOS date and time, 0 when never.
+  unsigned long GetLastBackupTime();
   int GetCodepage();
   // Kept by the server in the user's record: the last client host, the client
   // version, storage in kilobytes and the deployment state.
@@ -217,6 +224,12 @@ class SFC_EXPORT SFCUser : public SFCOrgNode {
   int GetMoved();
   // The names of the user's backups, replacing `names`. 1 or 0.
   int GetListOfBackups(std::vector<std::string>& names);
+  // The user's backed-up files (paths below the user's data, backslashes, in name
+  // order), replacing `files`. 1 or 0.
+  int GetBackedUpFiles(std::vector<std::string>& files);
+  // The revisions the server keeps of the backed-up file `file`, newest first, as
+  // "ddmmyyyy hhmmss" texts, replacing `revisions`. 1 or 0.
+  int GetRevisions(const std::string& file, std::vector<std::string>& revisions);
 
   int ClearPassword();
   int RestoreMigratedFiles(const std::string& path);

@@ -161,6 +161,14 @@ int SFCServer::isServerRunning() {
   });
 }
 
+int SFCServer::GrantUserMove(const std::string& user, const std::string& source) {
+  return harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
+    if (nqrCall(cd, "nqsGrantUserMove", "%s~~%s", user.c_str(), source.c_str()) != 0) return 1;
+    nqsSetLastError(nqrGetLastErrorC(cd), nullptr);
+    return 0;
+  });
+}
+
 std::string SFCServer::Encrypt(const std::string& text) {
   std::string hex(2 * (8 * (text.size() / 8 + 1) + 1) + 1, '\0');
   int length = nqrEnCryptAndConvToHexN(text.c_str(), hex.data(), static_cast<int>(hex.size()));

@@ -47,6 +47,10 @@ class SFC_EXPORT SFCServer : public SFCObject {
   int GetLoginResult() const { return loginResult_; }
   // 1 when the server answers a call now, else 0 with the reason.
   int isServerRunning();
+  // Lets user `user` move here from server `source` (the source's name as it calls
+  // itself to this server): an administrator of this server grants what the source's
+  // ExportUserToServer then does. 1, or 0 with the server's text.
+  int GrantUserMove(const std::string& user, const std::string& source);
 
   // A password in a storable form (the transport's scrambled upper-case hex) and
   // back. Decrypt of text that is not such a form gives "".

@@ -1,3 +1,8 @@
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "clientstub/nqclient.h"
 #include "peers/console/objectmodel/sfc_org_node.h"
 #include "peers/console/objectmodel/stub_call.h"
@@ -131,6 +136,8 @@ std::string SFCUser::GetLastBackupDate() {
   return DateText(V().lastBackup);
 }
 
+unsigned long SFCUser::GetLastBackupTime() { return EnsureLoaded(), V().lastBackup; }
+
 // The server function has no export of the server stub: the object model calls it
 // through the transport, with the stub's error handling.
 int SFCUser::EnsureLoginState() {
@@ -181,6 +188,48 @@ int SFCUser::GetListOfBackups(std::vector<std::string>& names) {
     int count = 0;
     int ok = nqcGetListOfBackups(cd, name.c_str(), kMaxBackups, &list, &count);
     for (int i = 0; ok && i < count; ++i) names.push_back(list[i] != nullptr ? list[i] : "");
+    if (list != nullptr) {
+      nqcFreeNameList(count, list);
+      nqcFreeNameList(-1, list);
+    }
+    return ok;
+  });
+}
+
+int SFCUser::GetBackedUpFiles(std::vector<std::string>& files) {
+  files.clear();
+  std::string name = name_;
+  // The server remembers the files, writes them as a list among its transferred
+  // files, and the list comes down to the temporary folder.
+  std::string listName = "restore_list_" + std::to_string(getpid()) + ".txt";
+  return harrow::RemoteCall(conid_, harrow::Stub::kClient, [&](ConnectDescr* cd) {
+    if (!nqcGetBackedUpFiles(cd, name.c_str(), "", "", "", 0)) return 0;
+    if (!nqcWriteFileListForRestore(cd, listName.c_str(), 0)) return 0;
+    char path[4096] = {};
+    if (!nqrGetFileFromServer(cd, listName.c_str(), nullptr, listName.c_str(), nullptr, path)) {
+      nqcSetLastError(nqrGetLastErrorC(cd), nullptr);
+      return 0;
+    }
+    std::ifstream in(path, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty()) files.push_back(line);
+    }
+    in.close();
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    return 1;
+  });
+}
+
+int SFCUser::GetRevisions(const std::string& file, std::vector<std::string>& revisions) {
+  revisions.clear();
+  std::string name = name_;
+  return harrow::RemoteCall(conid_, harrow::Stub::kClient, [&](ConnectDescr* cd) {
+    char** list = nullptr;
+    int count = 0;
+    int ok = nqcGetRevisions(cd, file.c_str(), name.c_str(), kMaxBackups, &list, &count);
+    for (int i = 0; ok && i < count; ++i) revisions.push_back(list[i] != nullptr ? list[i] : "");
     if (list != nullptr) {
       nqcFreeNameList(count, list);
       nqcFreeNameList(-1, list);

@@ -4,7 +4,6 @@
 // range, a reserved 0, the number of node names and the names (users or
 // organizations; "__$&$§!__" is the whole server), and a trailing empty field.
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,11 +12,11 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
 
 #include "peers/server/activities.h"
 #include "peers/server/dispatch.h"
+#include "peers/server/functions/report_support.h"
 #include "peers/server/functions/reports_xml.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
@@ -28,86 +27,12 @@ namespace qorv::server {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace reports;
 
 // Fields before the node names.
 constexpr size_t kFixedFields = 15;
 // Report files older than this are removed when a new report is made.
 constexpr auto kReportLifetime = std::chrono::hours(24);
-// No report lists more rows than this.
-constexpr size_t kMaxRecords = 100000;
-
-struct ReportRequest {
-  int detail = 0;
-  int size_range = 0;
-  int64_t size_min_mb = 0, size_max_mb = 0;
-  int date_range = 0;
-  std::time_t from = 0, to = 0;  // the date range as times (to: end of that day)
-  std::vector<UserRecord> users;
-};
-
-bool InSizeRange(const ReportRequest& r, uint64_t bytes) {
-  uint64_t mb = bytes / (1024 * 1024);
-  switch (r.size_range) {
-    case 1:
-      return mb >= static_cast<uint64_t>(std::max<int64_t>(0, r.size_min_mb));
-    case 2:
-      return mb <= static_cast<uint64_t>(std::max<int64_t>(0, r.size_max_mb));
-    case 3:
-      return mb >= static_cast<uint64_t>(std::max<int64_t>(0, r.size_min_mb)) &&
-             mb <= static_cast<uint64_t>(std::max<int64_t>(0, r.size_max_mb));
-    default:
-      return true;
-  }
-}
-
-bool InDateRange(const ReportRequest& r, std::time_t when) {
-  std::time_t now = std::time(nullptr);
-  switch (r.date_range) {
-    case 1:
-      return when >= now - 92 * 24 * 3600;
-    case 2:
-      return when >= now - 365 * 24 * 3600;
-    case 3:
-      return when >= r.from && when <= r.to;
-    default:
-      return true;
-  }
-}
-
-std::string TimeText(std::time_t when) {
-  std::tm local{};
-  localtime_r(&when, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-  return stamp;
-}
-
-std::time_t FileTime(const fs::path& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 ? info.st_mtime : 0;
-}
-
-// Calls `visit` for every backed-up file of the user (the "Logs" folder apart), with
-// its name relative to the user's folder.
-void ForEachFile(Server& server, const UserRecord& user,
-                 const std::function<void(const std::string&, const fs::path&)>& visit) {
-  fs::path root = UserFolder(server, user);
-  std::error_code ec;
-  if (!fs::is_directory(root, ec)) return;
-  for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code typeError;
-    if (it.depth() == 0 && it->path().filename() == "Logs") {
-      it.disable_recursion_pending();
-      continue;
-    }
-    if (!it->is_regular_file(typeError) || it->is_symlink(typeError)) continue;
-    std::string relative = it->path().lexically_relative(root).string();
-    std::replace(relative.begin(), relative.end(), '/', '\\');
-    visit(relative, it->path());
-  }
-}
-
-using Builder = std::function<void(Session&, const ReportRequest&, ReportDocument&)>;
 
 void OrganizationReport(Session&, const ReportRequest& r, ReportDocument& d) {
   d.columns = {{"USER", "string"},   {"ORGANIZATION", "string"}, {"CONFIGURATION", "string"},
@@ -135,19 +60,7 @@ void ChangedFilesReport(Session& session, const ReportRequest& r, ReportDocument
     d.columns = {{"USER", "string"}, {"FILES", "number"}, {"SIZE", "number"}};
   }
   for (const UserRecord& u : r.users) {
-    uint64_t files = 0, bytes = 0;
-    ForEachFile(session.server(), u, [&](const std::string& name, const fs::path& path) {
-      std::error_code ec;
-      uint64_t size = fs::file_size(path, ec);
-      std::time_t when = FileTime(path);
-      if (ec || !InSizeRange(r, size) || !InDateRange(r, when)) return;
-      ++files;
-      bytes += size;
-      if (r.detail == 1 && d.records.size() < kMaxRecords) {
-        d.records.push_back({u.name, name, std::to_string(size), TimeText(when)});
-      }
-    });
-    if (r.detail != 1) d.records.push_back({u.name, std::to_string(files), std::to_string(bytes)});
+    FileRows(r, d, u, UserFolder(session.server(), u), true, false);
   }
 }
 
@@ -222,6 +135,7 @@ void MessageLogReport(Session& session, const ReportRequest&, ReportDocument& d)
   tx.Commit();
 }
 
+
 // Report types by name, compared without regard to case, blanks and underscores.
 const std::map<std::string, Builder>& Builders() {
   static const std::map<std::string, Builder> builders = {
@@ -229,6 +143,9 @@ const std::map<std::string, Builder>& Builders() {
       {"changedfiles", ChangedFilesReport}, {"storage", StorageReport},
       {"serverstorage", StorageReport},     {"backuplog", BackupLogReport},
       {"activity", ActivityReport},         {"messagelog", MessageLogReport},
+      {"applications", ApplicationsReport}, {"hardware", HardwareReport},
+      {"migratedfiles", MigratedFilesReport}, {"datagrowthjobs", DataGrowthJobsReport},
+      {"analyzer", AnalyzerReport},
   };
   return builders;
 }

@@ -181,6 +181,34 @@ TEST_F(ReportsTest, ChangedFilesHonourTheSizeRange) {
   EXPECT_EQ(parsed.records[0][1], "2");
 }
 
+// The kinds built from configurations, asset tracking, migrated files and the data
+// growth settings keep the layout the merge reads, in both detail levels, whatever a
+// user's name or file names hold.
+TEST_F(ReportsTest, FurtherKindsHaveTheMergeLayoutInBothDetailLevels) {
+  AddUser("a<rec>&lice", "My Organization");
+  std::string folder = server_.data_dir() + "/Users/a_rec_&lice";
+  for (const std::string& root : {folder, server_.data_dir() + "/Migrated/Users/a_rec_&lice"}) {
+    fs::create_directories(root + "/x<val>");
+    std::ofstream(root + "/x<val>/notes.t<x>t") << "text";
+    std::ofstream(root + "/plain") << "more";
+  }
+  std::string error;
+  for (const char* type : {"Applications", "Hardware", "MigratedFiles", "DataGrowthJobs",
+                           "Analyzer"}) {
+    for (const char* detail : {"0", "1"}) {
+      std::string path = Report(std::string(type) + "~~t~~" + detail +
+                                    "~~0~~0~~0~~0~~0~~0~~0~~0~~0~~0~~0~~1~~a<rec>&lice~~",
+                                error);
+      ASSERT_FALSE(path.empty()) << type << ": " << error;
+      SCOPED_TRACE(std::string(type) + " detail " + detail);
+      Parsed parsed = CheckLayout(Lines(path));
+      EXPECT_FALSE(parsed.columns.empty());
+      // The user's configuration lists no application; every other kind has rows.
+      EXPECT_EQ(parsed.records.empty(), std::string(type) == "Applications");
+    }
+  }
+}
+
 TEST_F(ReportsTest, BadRequestsAreRefused) {
   AddUser("alice", "My Organization");
   const char* cases[] = {

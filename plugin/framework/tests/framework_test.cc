@@ -111,7 +111,7 @@ TEST_F(FrameworkTest, SettingRowsShowLabelValueAndFlagTexts) {
   on->GetHtmlViewInfo(page, COstrelTreeListItem::kNodePage);
   EXPECT_EQ(page->lines[1], "NodeCaption=Compress");
   EXPECT_EQ(page->lines[2],
-            "NodeImage=<img border=0 src=\"graphics\\node_folder_log.gif\" width=102 height=84>");
+            "NodeImage=<img border=0 alt=\"\" src=\"graphics\\node_folder_log.gif\" width=102 height=84>");
 }
 
 TEST_F(FrameworkTest, SelectionOfTwentyListsSixteen) {

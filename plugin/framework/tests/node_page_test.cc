@@ -21,7 +21,7 @@ TEST(NodePage, CaptionLongerThanFiftyIsCutAndImageLineFollowsTheFile) {
       {fifty, "", {"NodeCaption=" + fifty, "NodeImage=", "NodeComment=text"}},
       {fifty + "d", "node.gif",
        {"NodeCaption=" + fifty + "...",
-        "NodeImage=<img border=0 src=\"graphics\\node.gif\" width=102 height=84>", "NodeComment=text"}},
+        "NodeImage=<img border=0 alt=\"\" src=\"graphics\\node.gif\" width=102 height=84>", "NodeComment=text"}},
       // A name from a server is text, never markup; the comment is the node's own markup.
       {"<img src=x onerror=alert(1)>", "", {"NodeCaption=&lt;img src=x onerror=alert(1)&gt;",
                                             "NodeImage=", "NodeComment=text"}},

@@ -3,19 +3,28 @@
 // renamed nodes, delete, moves, configurations and the server's events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
+#include "peers/console/dialogs/login/dlg_login.h"
 #include "peers/console/dialogs/users/user_dialog_ids.h"
 #include "peers/console/envs/ui_dispatcher.h"
+#include "peers/console/host/console.h"
+#include "peers/console/host/dialog.h"
 #include "peers/console/host/host_services.h"
 #include "peers/console/host/message_box.h"
+#include "peers/console/host/output_view.h"
 #include "peers/console/host/ui_queue.h"
 #include "peers/console/objectmodel/sfc_org_node.h"
 #include "plugin/framework/folder_node.h"
 #include "plugin/organizations/org_commands.h"
 #include "plugin/organizations/organization_node.h"
+#include "plugin/organizations/restore_view.h"
 #include "plugin/organizations/user_node.h"
+#include "plugin/serverlist/server_list.h"
 #include "plugin/testsupport/sample_server.h"
 #include "transport/nqrpc.h"
 
@@ -241,6 +250,142 @@ TEST_F(OrganizationNodes, ChangesOfAnotherConnectionAppearWithoutAReload) {
   ASSERT_EQ(alice->SetConfig("Laptops"), 1);
   EXPECT_TRUE(WaitFor([&] { return host.ListColumn("My Organization/Sales", 6).back() == "Laptops"; }))
       << "a user changed elsewhere is read again (auto-update)";
+}
+
+TEST_F(OrganizationNodes, TheRestoreViewListsTickedFilesAndRestoresThemOnTheServer) {
+  // alice's backed-up files, as a backup left them in her data folder.
+  const std::filesystem::path data = DataDir() / "Users" / "alice";
+  std::filesystem::create_directories(data / "Documents");
+  std::filesystem::create_directories(data / "Pictures");
+  std::ofstream(data / "Documents" / "report.txt") << "quarterly figures";
+  std::ofstream(data / "Documents" / "notes.txt") << "notes";
+  std::ofstream(data / "Pictures" / "cat.jpg") << "meow";
+
+  auto* alice = dynamic_cast<CSUserTI*>(Node("My Organization/Sales/alice"));
+  ASSERT_NE(alice, nullptr);
+  host.Frontend().Expect([](OstrelWindow&) {});  // the view stays open
+  EXPECT_EQ(host.Run("My Organization/Sales/alice", kCmdRestoreView), 1);
+  CUserRestoreView* view = CUserRestoreView::Existing();
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->IsOpen());
+  EXPECT_FALSE(view->IsModal());
+  EXPECT_EQ(view->Bound(), alice);
+  OstrelControl* tree = view->Control(CUserRestoreView::kFileTree);
+  ASSERT_NE(tree, nullptr);
+  ASSERT_EQ(tree->tree.size(), 2u);
+  EXPECT_EQ(tree->tree[0].text, "Documents");
+  ASSERT_EQ(tree->tree[0].children.size(), 2u);
+  EXPECT_EQ(tree->tree[0].children[1].text, "report.txt");
+  EXPECT_EQ(tree->tree[1].text, "Pictures");
+
+  // The page shows the two buttons; the output view opens empty.
+  std::string caption, image, comment;
+  alice->GetPageData(caption, image, comment);
+  EXPECT_EQ(caption, "Test Restore User");
+  EXPECT_NE(comment.find("ItemCommand(22119)"), std::string::npos) << comment;
+  EXPECT_NE(comment.find("value='Cancel  ' OnClick='window.external.ItemCommand(22120)'"),
+            std::string::npos);
+  COstrelOutputView* output = host.Console().OutputView();
+  ASSERT_NE(output, nullptr);
+  ASSERT_EQ(output->columns.size(), 2u);
+  EXPECT_EQ(output->columns[0].caption, "Last modified");
+  EXPECT_EQ(output->columns[0].width, 120);
+  EXPECT_EQ(output->columns[1].caption, "Revision Date");
+  EXPECT_EQ(output->columns[1].width, 500);
+  EXPECT_TRUE(output->rows.empty());
+
+  // A ticked file, then a ticked folder with everything in it.
+  ASSERT_TRUE(view->UserCheckTreeEntry(CUserRestoreView::kFileTree, {0, 1}, true));
+  ASSERT_EQ(output->rows.size(), 1u);
+  EXPECT_EQ(output->rows[0][1], "Documents\\report.txt");
+  EXPECT_EQ(output->rows[0][0].size(), 19u) << output->rows[0][0] << ": the revision's date and time";
+  ASSERT_TRUE(view->UserCheckTreeEntry(CUserRestoreView::kFileTree, {1}, true));
+  EXPECT_TRUE(tree->tree[1].children[0].checked) << "the folder takes its files along";
+  ASSERT_EQ(output->rows.size(), 2u);
+  EXPECT_EQ(output->rows[1][1], "Pictures\\cat.jpg");
+
+  // Restore: the progress window, then the message that says where the files went.
+  host.Frontend().Expect([](OstrelWindow&) {});
+  host.Frontend().Expect([](OstrelWindow&) {});
+  host.Frontend().Expect(Script::AnswerMessageBox(IDOK));
+  EXPECT_EQ(host.Run("My Organization/Sales/alice", kCmdRestoreRun), 1);
+  EXPECT_NE(host.Frontend().LastMessage().find("2 files were restored"), std::string::npos)
+      << host.Frontend().LastMessage();
+  std::vector<std::string> restored;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(DataDir() / "Restore")) {
+    if (entry.is_regular_file()) restored.push_back(entry.path().filename().string());
+  }
+  std::sort(restored.begin(), restored.end());
+  EXPECT_EQ(restored, (std::vector<std::string>{"cat.jpg", "report.txt"}));
+  std::ifstream copy;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(DataDir() / "Restore")) {
+    if (entry.path().filename() == "report.txt") copy.open(entry.path());
+  }
+  std::string text;
+  std::getline(copy, text);
+  EXPECT_EQ(text, "quarterly figures");
+  EXPECT_FALSE(view->IsOpen()) << "a finished restore closes the view";
+  EXPECT_EQ(host.Console().OutputView(), nullptr);
+  alice->GetPageData(caption, image, comment);
+  EXPECT_EQ(caption, "alice");
+
+  // Cancel on the page closes a view opened again.
+  host.Frontend().Expect([](OstrelWindow&) {});
+  EXPECT_EQ(host.Run("My Organization/Sales/alice", kCmdRestoreView), 1);
+  EXPECT_TRUE(view->IsOpen());
+  EXPECT_EQ(host.Run("My Organization/Sales/alice", kCmdRestoreCancel), 1);
+  EXPECT_FALSE(view->IsOpen());
+  EXPECT_EQ(host.Console().OutputView(), nullptr);
+}
+
+TEST_F(OrganizationNodes, AUserMovesToAnotherListedServerWhichGrantsItAfterTheLogon) {
+  qorv_test::ServerProcess other;
+  StartServer(other, "data2", {"--bind", "127.0.0.2"});
+  std::string name = "127.0.0.2";
+  ASSERT_TRUE(SaveServerEntry(name, std::to_string(other.port()), "the target", ServerSaveMode::kNew));
+  // The move dialog: the target chosen by its name; then the target's logon (the
+  // console kept no password for it); then the progress window.
+  host.Frontend().Expect([](OstrelWindow& window) {
+    auto& dialog = static_cast<COstrelDialog&>(window);
+    const std::vector<std::string>& servers = dialog.Control(kCtlMoveTarget)->items;
+    for (size_t i = 0; i < servers.size(); ++i) {
+      if (servers[i].rfind("127.0.0.2", 0) == 0) dialog.UserSetText(kCtlMoveTarget, std::to_string(i));
+    }
+    dialog.UserButton(IDOK);
+  });
+  host.Frontend().Expect(Script::Dialog({{CDlgLogin::kCtlUser, "admin"}, {CDlgLogin::kCtlPassword, "secret"}}, IDOK));
+  host.Frontend().Expect([](OstrelWindow&) {});
+  EXPECT_EQ(host.Run("My Organization/Sales/alice", kCmdMoveToServer), 1);
+  EXPECT_EQ(host.Frontend().LastMessage(), "") << "no error";
+  SFCServer* there = Connect(other, "127.0.0.2");
+  ASSERT_NE(there, nullptr);
+  ASSERT_EQ(there->GetMyOrganization()->Refresh(), 1);
+  EXPECT_NE(there->GetMyOrganization()->FindNode("alice"), nullptr) << "the user is there";
+  auto* alice = dynamic_cast<CSUserTI*>(Node("My Organization/Sales/alice"));
+  ASSERT_NE(alice, nullptr);
+  EXPECT_EQ(alice->GetUser()->GetMoved(), 1) << "and stays here, marked moved";
+
+  // A wrong password there: the server's text, nothing moved.
+  host.Frontend().Expect([](OstrelWindow& window) { static_cast<COstrelDialog&>(window).UserButton(IDOK); });
+  host.Frontend().Expect(Script::Dialog({{CDlgLogin::kCtlUser, "admin"}, {CDlgLogin::kCtlPassword, "wrong"}}, IDOK));
+  host.Frontend().Expect(Script::AnswerMessageBox(IDOK));
+  EXPECT_EQ(host.Run("My Organization/Engineering/bob", kCmdMoveToServer), 1);
+  EXPECT_NE(host.Frontend().LastMessage(), "");
+  ASSERT_EQ(there->GetMyOrganization()->Refresh(), 1);
+  EXPECT_EQ(there->GetMyOrganization()->FindNode("bob"), nullptr);
+}
+
+TEST_F(OrganizationNodes, AnOrganizationsReportNamesItsUsersAndOpens) {
+  EXPECT_EQ(host.Run("My Organization/Sales", kCmdOrgConfigurationReport), 1);
+  std::string document;
+  for (const std::string& line : host.Frontend().Log()) {
+    if (line.rfind("document ", 0) == 0) document = line.substr(9);
+  }
+  ASSERT_FALSE(document.empty()) << host.Frontend().LastMessage();
+  std::ifstream in(document);
+  std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(xml.find("alice"), std::string::npos) << xml.substr(0, 400);
+  EXPECT_EQ(xml.find("carol"), std::string::npos) << "only the organization's users";
 }
 
 }  // namespace

@@ -28,6 +28,35 @@ size_t Count(const std::string& text, const std::string& what) {
   return count;
 }
 
+// Options whose date range ends before it starts: the server refuses them.
+SFCReportOptions BackwardDates() {
+  SFCReportOptions options;
+  options.dateRange = 3;
+  options.startDate = "31,12,2026";
+  options.endDate = "1,1,2026";
+  return options;
+}
+
+// Every kind of the server node's menu is built by the server for the whole server.
+TEST(ReportKinds, EveryKindIsServed) {
+  qorv::testing::TempPrefix prefix{"report_kinds"};
+  ASSERT_TRUE(prefix.ok());
+  qorv_test::ServerProcess server;
+  std::string error;
+  ASSERT_TRUE(server.Start((prefix.path() / "data").string(), {}, error)) << error;
+  SFCServer connection;
+  ASSERT_TRUE(connection.Connect("127.0.0.1", server.port())) << SFCObject::GetLastError();
+  ASSERT_TRUE(connection.Login("admin", "secret") && connection.Startup())
+      << SFCObject::GetLastError();
+  SFCOrganization* root = connection.GetMyOrganization();
+  ASSERT_NE(root, nullptr);
+  for (int kind = static_cast<int>(ReportKind::kOrganization);
+       kind <= static_cast<int>(ReportKind::kAnalyzer); ++kind) {
+    EXPECT_EQ(DoServerReport(*root, static_cast<ReportKind>(kind), {}), 1)
+        << kind << ": " << SFCObject::GetLastError();
+  }
+}
+
 class ReportJobsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -56,13 +85,14 @@ class ReportJobsTest : public ::testing::Test {
 TEST_F(ReportJobsTest, EveryWorkerKeepsItsOwnResultAndTheGoodOnesAreJoined) {
   std::vector<ServerReportJob> jobs(3);
   jobs[0].kind = ReportKind::kOrganization;
-  jobs[1].kind = ReportKind::kHardware;  // a report this server does not build
+  jobs[1].kind = ReportKind::kHardware;
+  jobs[1].options = BackwardDates();  // a request the server refuses
   jobs[2].kind = ReportKind::kConfiguration;
   RunReportJobs(*root_, jobs);
 
   ASSERT_TRUE(jobs[0].ok) << jobs[0].error;
   EXPECT_FALSE(jobs[1].ok);
-  EXPECT_NE(jobs[1].error.find("hardware"), std::string::npos) << jobs[1].error;
+  EXPECT_NE(jobs[1].error.find("date range"), std::string::npos) << jobs[1].error;
   EXPECT_TRUE(jobs[1].xmlFile.empty());
   ASSERT_TRUE(jobs[2].ok) << jobs[2].error;
   EXPECT_NE(jobs[0].xmlFile, jobs[2].xmlFile);
@@ -82,6 +112,7 @@ TEST_F(ReportJobsTest, EveryWorkerKeepsItsOwnResultAndTheGoodOnesAreJoined) {
 TEST_F(ReportJobsTest, NothingToJoinWhenEveryReportFailed) {
   std::vector<ServerReportJob> jobs(1);
   jobs[0].kind = ReportKind::kAnalyzer;
+  jobs[0].options = BackwardDates();
   RunReportJobs(*root_, jobs);
   EXPECT_FALSE(jobs[0].ok);
   std::string error;

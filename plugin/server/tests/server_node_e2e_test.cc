@@ -136,7 +136,7 @@ TEST_F(ServerNodeTest, PagesFolderTextsAndTraceOfAConnectedNode) {
     return std::find(page->lines.begin(), page->lines.end(), line) != page->lines.end();
   };
   EXPECT_TRUE(has("NodeCaption=127.0.0.1"));
-  EXPECT_TRUE(has("NodeImage=<img border=0 src=\"graphics\\hrwclient.gif\" width=102 height=84>"));
+  EXPECT_TRUE(has("NodeImage=<img border=0 alt=\"\" src=\"graphics\\hrwclient.gif\" width=102 height=84>"));
   EXPECT_NE(node->GetFolderText("All Backup Sets"), "");
   EXPECT_NE(node->GetFolderText("Message Log"), "");
   EXPECT_EQ(node->GetFolderText("Tools"), "");
@@ -231,7 +231,7 @@ TEST_F(ServerNodeTest, ALostConnectionIsReportedAtTheNextRefreshAndDisconnects) 
   EXPECT_EQ(Node()->ChildCount(), 0u);
 }
 
-TEST_F(ServerNodeTest, AnOrganizationReportIsMadeAndOpened) {
+TEST_F(ServerNodeTest, ReportsAreMadeAndOpenedAndAServerFailureIsShown) {
   Remember("admin", "secret");
   ASSERT_TRUE(Select());
   ASSERT_TRUE(Node()->IsConnected());
@@ -247,11 +247,28 @@ TEST_F(ServerNodeTest, AnOrganizationReportIsMadeAndOpened) {
   EXPECT_NE(text.find("<type>organization</type>"), std::string::npos) << text;
   EXPECT_EQ(Count("open dialog Report Options"), 1u);
 
-  // A report the server does not build ends in its error, and opens nothing.
-  host_.Frontend().Expect(OstrelScriptedFrontend::AnswerMessageBox(IDOK));
+  // A report without options (hardware) is made and opened at once.
   ASSERT_EQ(host_.Run(kHost, kCmdFirstReport + static_cast<int>(ReportKind::kHardware)), 1);
-  EXPECT_NE(host_.Frontend().LastMessage().find("hardware"), std::string::npos);
-  EXPECT_EQ(Count("document "), 1u);
+  ASSERT_EQ(Count("document "), 2u) << host_.Frontend().LastMessage();
+  for (const std::string& line : host_.Frontend().Log()) {
+    if (line.rfind("document ", 0) == 0) document = line.substr(9);
+  }
+  std::ifstream hardware(document);
+  text.assign((std::istreambuf_iterator<char>(hardware)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("<type>hardware</type>"), std::string::npos) << text;
+  EXPECT_EQ(Count("open dialog Report Options"), 1u);
+
+  // A report the server cannot write (its report folder is a file now) ends in its
+  // error, and opens nothing.
+  std::filesystem::path reports = prefix_.path() / "data" / "tmp";
+  std::filesystem::remove_all(reports);
+  std::ofstream(reports) << "in the way";
+  host_.Frontend().Expect(OstrelScriptedFrontend::AnswerMessageBox(IDOK));
+  ASSERT_EQ(host_.Run(kHost, kCmdFirstReport + static_cast<int>(ReportKind::kAnalyzer)), 1);
+  EXPECT_NE(host_.Frontend().LastMessage().find("Cannot create the report file"),
+            std::string::npos)
+      << host_.Frontend().LastMessage();
+  EXPECT_EQ(Count("document "), 2u);
 }
 
 TEST_F(ServerNodeTest, EditingTheEntryPutsANewNodeInItsPlace) {

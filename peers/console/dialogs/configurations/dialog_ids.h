@@ -14,6 +14,8 @@ inline constexpr int kDlgScheduleMonthly = 23104;
 inline constexpr int kDlgScheduleStartup = 23105;
 inline constexpr int kDlgConfiguration = 23110;
 inline constexpr int kDlgAssetTracking = 23140;
+inline constexpr int kDlgBackupSet = 23460;
+inline constexpr int kDlgAssignBackupSets = 23461;
 
 // ---- Texts.
 inline constexpr int kStrBadTime = 23000;            // a time the user typed is not one
@@ -44,5 +46,21 @@ inline constexpr int kCtlAssetHardware = 1400;
 inline constexpr int kCtlAssetSoftware = 1401;
 inline constexpr int kCtlAssetAllFiles = 1402;
 inline constexpr int kCtlAssetTypes = 1403;
+
+// ---- Backup set dialog.
+inline constexpr int kCtlSetName = 1500;
+inline constexpr int kCtlSetSchedule = 1501;   // drop-down list of the seven schedule types
+inline constexpr int kCtlSetType = 1502;       // drop-down list: by file type, by name, by wildcard
+inline constexpr int kCtlSetFolder = 1503;
+inline constexpr int kCtlSetSubfolders = 1504;
+inline constexpr int kCtlSetEntries = 1505;    // file names, file types or a pattern
+inline constexpr int kCtlSetAdd = 1506;
+inline constexpr int kCtlSetRemove = 1507;
+inline constexpr int kCtlSetLines = 1508;      // list view of the selection lines
+inline constexpr int kCtlSetExcluded = 1509;   // excluded wildcards, comma-separated
+
+// ---- Assigning backup sets.
+inline constexpr int kCtlAssignConfiguration = 1600;
+inline constexpr int kCtlAssignSets = 1601;    // list view, the selected rows are assigned
 
 }  // namespace qorvdlgs::config_ids

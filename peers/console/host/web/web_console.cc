@@ -1,5 +1,6 @@
 #include "peers/console/host/web/web_console.h"
 
+#include <algorithm>
 #include <cctype>
 #include <stdexcept>
 
@@ -41,7 +42,8 @@ OstrelWebServer::Response Document(const std::string& file) {
 // The pane's script: window.external for the page's links, and the page's
 // "Name=Value" lines placed into the elements of those ids. Page templates make links
 // of elements with an onclick; the script makes those reachable with Tab and pressed
-// with Enter or Space, as links are.
+// with Enter or Space, as links are. An element marked data-scroll-to (what a page
+// link just opened further down) is scrolled into view once placed.
 std::string PaneScript(const std::vector<std::string>& lines) {
   std::string data = json(lines).dump(-1, ' ', true);
   // Keep the data inside its script element whatever the values hold.
@@ -56,7 +58,8 @@ std::string PaneScript(const std::vector<std::string>& lines) {
          "document.querySelectorAll('[onclick]').forEach(function(e){"
          "if(e.matches('a[href],button,input,select,textarea'))return;"
          "if(!e.hasAttribute('tabindex'))e.tabIndex=0;if(!e.hasAttribute('role'))e.setAttribute('role','link');"
-         "e.addEventListener('keydown',function(k){if(k.key==='Enter'||k.key===' '){k.preventDefault();e.click();}});});}"
+         "e.addEventListener('keydown',function(k){if(k.key==='Enter'||k.key===' '){k.preventDefault();e.click();}});});"
+         "var t=document.querySelector('[data-scroll-to]');if(t)t.scrollIntoView({block:'start'});}"
          "if(document.readyState==='loading')document.addEventListener('DOMContentLoaded',place);"
          "else place();})();</script>";
 }
@@ -122,6 +125,15 @@ json OstrelWebConsole::ListJson(COstrelTreeListItem* node) {
   std::vector<std::string> names;
   std::vector<int> widths, formats, ids;
   int count = node->ListColumns(names, widths, formats, ids);
+  // A node that names no columns still lists its children: by name, as the tree does.
+  const bool byName = count <= 0;
+  if (byName) {
+    names = {"Name"};
+    widths = {300};
+    formats = {0};
+    ids = {1};
+    count = 1;
+  }
   json columns = json::array();
   for (int i = 0; i < count && i < static_cast<int>(names.size()); ++i) {
     columns.push_back({{"caption", names[i]},
@@ -136,7 +148,8 @@ json OstrelWebConsole::ListJson(COstrelTreeListItem* node) {
     int icon = 0;
     for (int c = 0; c < count; ++c) {
       treeListViewInfo* info = nullptr;
-      child->GetListViewInfo(info, c < static_cast<int>(ids.size()) ? ids[c] : c + 1, 0);
+      if (byName) child->GetTreeViewInfo(info, 0);
+      else child->GetListViewInfo(info, c < static_cast<int>(ids.size()) ? ids[c] : c + 1, 0);
       cells.push_back(info ? info->text : "");
       if (c == 0 && info) icon = info->image;
     }
@@ -192,6 +205,18 @@ json OstrelWebConsole::Handle(const json& request) {
     return {{"nodes", nodes}};
   }
   if (op == "list") return ListJson(NodeOf(request));
+  if (op == "search") {
+    // The search box: the root node answers for the whole tree.
+    COstrelTreeListItem* root = console_->Root();
+    std::vector<OstrelSearchHit> hits;
+    const size_t limit = std::min<size_t>(request.value("limit", 50), 500);  // a list, not a dump
+    json out = json::array();
+    int searches = root ? root->Search(request.value("query", ""), limit, hits) : 0;
+    for (const OstrelSearchHit& hit : hits) {
+      out.push_back({{"text", hit.text}, {"kind", hit.kind}, {"where", hit.where}, {"path", hit.path}});
+    }
+    return {{"searches", searches != 0}, {"hits", out}};
+  }
   if (op == "resolve") {
     // A path from the address bar: the chain of nodes from the root to it.
     COstrelTreeListItem* node = console_->FindPath(request.value("path", ""));

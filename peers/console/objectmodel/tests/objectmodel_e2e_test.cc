@@ -12,7 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "clientstub/nqclient.h"
 #include "peers/console/objectmodel/sfc_config_parts.h"
+#include "peers/console/objectmodel/sfc_configuration.h"
 #include "peers/console/objectmodel/sfc_logs.h"
 #include "peers/console/objectmodel/sfc_org_node.h"
 #include "peers/console/objectmodel/sfc_server.h"
@@ -48,6 +50,15 @@ class ObjectModelTest : public ServerFixture {
       return nullptr;
     }
     return user;
+  }
+
+  // Starts `other` (data folder "data2", on 127.0.0.2) beside the fixture's server and
+  // connects to each: `here` to the fixture's, `there` to `other`.
+  void ConnectToTwoServers(qorv_test::ServerProcess& other, SFCServer*& here, SFCServer*& there) {
+    StartServer(other, "data2", {"--bind", "127.0.0.2"});
+    here = Connect(server_, "127.0.0.1");
+    there = Connect(other, "127.0.0.2");
+    ASSERT_TRUE(here && there);
   }
 
   void WriteFile(const fs::path& path, const std::string& text) {
@@ -208,10 +219,8 @@ TEST_F(ObjectModelTest, UserValuesAndConfigurationReachASecondConnection) {
 
 TEST_F(ObjectModelTest, UserMovedToASecondServerIsMarkedMovedAndNeverLoggedOn) {
   qorv_test::ServerProcess other;
-  StartServer(other, "data2", {"--bind", "127.0.0.2"});
-  SFCServer* here = Connect(server_, "127.0.0.1");
-  SFCServer* there = Connect(other, "127.0.0.2");
-  ASSERT_TRUE(here && there);
+  SFCServer *here = nullptr, *there = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ConnectToTwoServers(other, here, there));
   SFCUser* dave = AddUser(here, here->GetMyOrganization(), "dave");
   ASSERT_NE(dave, nullptr);
   EXPECT_EQ(dave->GetMoved(), 0);
@@ -270,6 +279,107 @@ TEST_F(ObjectModelTest, ProgressCallbackSeesItsCodesInOrderDuringAUserExport) {
   ASSERT_EQ(server->GetActivityMonitorInfo(rows), 1);
   ASSERT_FALSE(rows.empty());
   EXPECT_NE(rows.front().find("#"), std::string::npos);
+}
+
+// The codes and texts a progress callback is called with.
+std::vector<std::pair<int, std::string>> g_calls;
+int RecordCall(int code, char* text, unsigned long) {
+  g_calls.emplace_back(code, text != nullptr ? text : "");
+  return 1;
+}
+
+TEST_F(ObjectModelTest, UserExportedToASecondServerArrivesThereWithWhatItHolds) {
+  qorv_test::ServerProcess other;
+  SFCServer *here = nullptr, *there = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ConnectToTwoServers(other, here, there));
+
+  // The user's configuration exists on both servers; its organization only here.
+  for (SFCServer* server : {here, there}) {
+    SFCUserConfiguration laptops(server->GetConid(), "Laptops");
+    ASSERT_EQ(laptops.Refresh(), 1) << SFCObject::GetLastError();
+    ASSERT_EQ(laptops.Save(), 1) << SFCObject::GetLastError();
+  }
+  auto* sales = new SFCOrganization(here->GetConid(), "Sales");
+  if (!here->GetMyOrganization()->Add(sales)) {
+    delete sales;
+    FAIL() << SFCObject::GetLastError();
+  }
+  SFCUser* hank = AddUser(here, sales, "hank");
+  ASSERT_NE(hank, nullptr);
+  ASSERT_EQ(hank->SetConfig("Laptops"), 1) << SFCObject::GetLastError();
+  ASSERT_EQ(hank->SetProtected(1), 1) << SFCObject::GetLastError();
+  unsigned long id = hank->GetID();
+  WriteFile(DataDir() / "Users" / "hank" / "Docs" / "a.txt", "alpha");
+  WriteFile(DataDir() / "Users" / "hank" / "b.bin", "beta");
+  ASSERT_EQ(nqrCall(there->GetDescriptor(), "nqsGrantUserMove", "%s~~%s", "hank", "127.0.0.1"), 1)
+      << nqrGetLastErrorC(there->GetDescriptor());
+
+  g_calls.clear();
+  char title[] = "Move hank";
+  RecordCall(-2, title, 0);  // the console titles the window before handing it over
+  ASSERT_EQ(hank->ExportUserToServer("127.0.0.2", other.port(), 0, RecordCall), 1)
+      << SFCObject::GetLastError();
+
+  // -2, then 0 creating the window, 1 for each file as it travels, -1 at the end.
+  ASSERT_GE(g_calls.size(), 5u);
+  EXPECT_EQ(g_calls.front().first, -2);
+  EXPECT_EQ(g_calls[1].first, 0);
+  EXPECT_EQ(g_calls.back().first, -1);
+  std::vector<std::string> shown;
+  for (size_t i = 2; i + 1 < g_calls.size(); ++i) {
+    EXPECT_EQ(g_calls[i].first, 1) << i;
+    shown.push_back(g_calls[i].second);
+  }
+  auto sawFile = [&](const std::string& name) {
+    for (const std::string& text : shown) {
+      if (text.find(name) != std::string::npos) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(sawFile("a.txt"));
+  EXPECT_TRUE(sawFile("b.bin"));
+
+  // There: the user with its configuration, organization, id and flags, and its data.
+  SFCOrganization* theirs = there->GetMyOrganization();
+  ASSERT_EQ(theirs->Refresh(), 1) << SFCObject::GetLastError();
+  SFCOrgNode* arrived = theirs->FindNode("hank");
+  ASSERT_NE(arrived, nullptr);
+  ASSERT_EQ(arrived->GetType(), hank->GetType());
+  auto* user = static_cast<SFCUser*>(arrived);
+  EXPECT_EQ(user->GetConfig(), "Laptops");
+  EXPECT_EQ(user->GetID(), id);
+  EXPECT_EQ(user->GetMoved(), 0);
+  SFCOrgNode* organization = theirs->FindNode("Sales");
+  ASSERT_NE(organization, nullptr) << "the organization came with the user";
+  EXPECT_NE(organization->FindNode("hank"), nullptr);
+  fs::path data = prefix_->path() / "data2" / "Users" / "hank";
+  auto read = [](const fs::path& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  EXPECT_EQ(read(data / "Docs" / "a.txt"), "alpha");
+  EXPECT_EQ(read(data / "b.bin"), "beta");
+  // Its password came along: the same scrambled text on both servers.
+  char password[2][1024], text[1024];
+  unsigned long ul = 0;
+  int i = 0;
+  for (int k = 0; k < 2; ++k) {
+    ConnectDescr* cd = (k == 0 ? here : there)->GetDescriptor();
+    ASSERT_EQ(nqsGetUserInfo(cd, "hank", password[k], text, text, &ul, &i, &i, &i, text, &i, &ul,
+                             &ul, &ul, text, text, &ul, &ul),
+              1);
+  }
+  EXPECT_STRNE(password[0], "");
+  EXPECT_STREQ(password[0], password[1]);
+
+  // Here: kept, inactive and marked moved. A second move is refused (the grant was
+  // used) and still ends the window.
+  EXPECT_EQ(hank->GetMoved(), 1);
+  g_calls.clear();
+  EXPECT_EQ(hank->ExportUserToServer("127.0.0.2", other.port(), 0, RecordCall), 0);
+  EXPECT_FALSE(SFCObject::GetLastError().empty());
+  ASSERT_FALSE(g_calls.empty());
+  EXPECT_EQ(g_calls.back().first, -1);
 }
 
 TEST_F(ObjectModelTest, MessageLogWalksAndClears) {
@@ -417,6 +527,202 @@ TEST_F(ObjectModelTest, ReportsOfTheWholeServerAreJoined) {
 
   EXPECT_EQ(root->DoReport("no such kind", {"frank"}, options), 0);
   EXPECT_NE(SFCObject::GetLastError().find("Unknown report type"), std::string::npos);
+}
+
+// A report file's column names and rows (each "<val>" line of a "<rec>", unescaped
+// only as far as these tests need), and the stylesheet it names.
+struct ReportRows {
+  std::string stylesheet;
+  std::vector<std::string> columns;
+  std::vector<std::vector<std::string>> rows;
+
+  // The value of column `name` in `row`; "?" when there is no such column.
+  std::string At(const std::vector<std::string>& row, const std::string& name) const {
+    for (size_t i = 0; i < columns.size() && i < row.size(); ++i) {
+      if (columns[i] == name) return row[i];
+    }
+    return "?";
+  }
+  // The one row whose column `name` holds `value`; an empty row (a test failure) when
+  // there is none or more than one.
+  std::vector<std::string> OnlyRow(const std::string& name, const std::string& value) const {
+    std::vector<std::vector<std::string>> found = Where(name, value);
+    if (found.size() == 1) return found[0];
+    ADD_FAILURE() << found.size() << " rows with " << name << " " << value;
+    return {};
+  }
+  // The rows whose column `name` holds `value`.
+  std::vector<std::vector<std::string>> Where(const std::string& name,
+                                              const std::string& value) const {
+    std::vector<std::vector<std::string>> found;
+    for (const auto& row : rows) {
+      if (At(row, name) == value) found.push_back(row);
+    }
+    return found;
+  }
+};
+
+ReportRows ReadReport(const std::string& path) {
+  ReportRows report;
+  std::ifstream in(path);
+  std::string line;
+  auto between = [&](const std::string& open, const std::string& close) {
+    size_t start = line.find(open) + open.size();
+    return line.substr(start, line.find(close, start) - start);
+  };
+  while (std::getline(in, line)) {
+    if (line.find("xml-stylesheet") != std::string::npos) {
+      report.stylesheet = between("href=\"", "\"");
+    } else if (line.find("<col ") != std::string::npos) {
+      report.columns.push_back(between("NAME=\"", "\""));
+    } else if (line.find("<rec>") != std::string::npos) {
+      report.rows.emplace_back();
+    } else if (line.find("<val>") != std::string::npos && !report.rows.empty()) {
+      report.rows.back().push_back(between("<val>", "</val>"));
+    }
+  }
+  return report;
+}
+
+// The report of one kind for the whole server, read back; its stylesheet is the one of
+// its kind and is installed beside the server stub.
+ReportRows WholeServerReport(SFCOrganization* root,
+                             int (SFCOrganization::*report)(const std::vector<std::string>&,
+                                                            const SFCReportOptions&),
+                             const std::string& kind, int detailLevel) {
+  SFCReportOptions options;
+  options.detailLevel = detailLevel;
+  if ((root->*report)({"__$&$§!__"}, options) != 1) {
+    ADD_FAILURE() << kind << ": " << SFCObject::GetLastError();
+    return {};
+  }
+  ReportRows rows = ReadReport(root->GetLastReportXMLFile());
+  EXPECT_EQ(fs::path(rows.stylesheet).filename(), kind + ".xsl");
+  EXPECT_TRUE(fs::exists(rows.stylesheet)) << rows.stylesheet;
+  return rows;
+}
+
+TEST_F(ObjectModelTest, ApplicationsHardwareMigratedGrowthAndAnalyzerReportsShowTheServersData) {
+  SFCServer* server = Connect(server_, "127.0.0.1");
+  ASSERT_NE(server, nullptr);
+  SFCOrganization* root = server->GetMyOrganization();
+  ConnectDescr* cd = server->GetDescriptor();
+
+  // A configuration that collects hardware and software information and protects an
+  // application, and a user of it with a large file and migrated files.
+  SFCUserConfiguration laptops(server->GetConid(), "Laptops");
+  ASSERT_EQ(laptops.Refresh(), 1) << SFCObject::GetLastError();
+  laptops.GetAssetTracker()->SetCollectHardwareInfoEnabled(1);
+  laptops.GetAssetTracker()->SetCollectSoftwareInfoEnabled(1);
+  laptops.GetAssetTracker()->SetTrackedTypes("*.doc");
+  ASSERT_EQ(laptops.Save(), 1) << SFCObject::GetLastError();
+  nqcInitSaveSetProfile(cd, "Laptops", "Mail", 0);
+  nqcAddSaveSetNextAppList(cd, "Outlook", "PST files");
+  nqcAddSaveSetNextAppList(cd, "Thunderbird", "Profiles");
+  ASSERT_EQ(nqcWriteSaveSetProfile(cd), 1) << nqcGetLastError();
+  SFCUser* frank = AddUser(server, root, "frank");
+  ASSERT_NE(frank, nullptr);
+  ASSERT_EQ(frank->SetConfig("Laptops"), 1) << SFCObject::GetLastError();
+  WriteFile(DataDir() / "Users" / "frank" / "notes.txt", "twelve bytes");
+  WriteFile(DataDir() / "Users" / "frank" / "Docs" / "big.DOC", std::string(2 << 20, 'x'));
+  WriteFile(DataDir() / "Users" / "frank" / "Logs" / "log_1", "not data");
+  WriteFile(DataDir() / "Migrated" / "Users" / "frank" / "Old" / "mail.pst", "0123456789");
+  WriteFile(DataDir() / "Migrated" / "Users" / "frank" / "old.txt", "abc");
+  // A user of the default configuration that was added with its computer's name.
+  unsigned long id = nqsGetNewUserID(cd);
+  ASSERT_NE(id, 0u);
+  ASSERT_EQ(nqsAddNewUser(cd, "gina", "", "Default", "GINA-PC", id, 0, 0, 0, 0,
+                          "My Organization", 0),
+            1);
+  WriteFile(DataDir() / "Users" / "gina" / "todo.txt", "four");
+  // The data growth job: a period of 7 days, a limit of 1000 KB, the first and the
+  // seventh day at 22:30.
+  ASSERT_EQ(server->SetDataGrowthScheduleAndFilter({"7", "1000", "65", "22", "30"}), 1)
+      << SFCObject::GetLastError();
+
+  ReportRows apps = WholeServerReport(root, &SFCOrganization::DoApplicationsReport,
+                                      "applications", 1);
+  ASSERT_EQ(apps.rows.size(), 2u);
+  EXPECT_EQ(apps.rows[0], (std::vector<std::string>{"frank", "Laptops", "Mail", "Outlook",
+                                                    "PST files", "Yes", ""}));
+  EXPECT_EQ(apps.At(apps.rows[1], "APPLICATION"), "Thunderbird");
+  ReportRows appTotals = WholeServerReport(root, &SFCOrganization::DoApplicationsReport,
+                                           "applications", 0);
+  EXPECT_EQ(appTotals.columns, (std::vector<std::string>{"APPLICATION", "USERS", "SOFTWAREINFO"}));
+  EXPECT_EQ(appTotals.rows, (std::vector<std::vector<std::string>>{{"Outlook", "1", "1"},
+                                                                   {"Thunderbird", "1", "1"}}));
+
+  ReportRows hardware =
+      WholeServerReport(root, &SFCOrganization::DoHardwareReport, "hardware", 0);
+  auto gina = hardware.OnlyRow("USER", "gina");
+  EXPECT_EQ(hardware.At(gina, "HOST"), "GINA-PC");
+  EXPECT_EQ(hardware.At(gina, "HARDWAREINFO"), "No");
+  auto frankRow = hardware.OnlyRow("USER", "frank");
+  EXPECT_EQ(hardware.At(frankRow, "CONFIGURATION"), "Laptops");
+  EXPECT_EQ(hardware.At(frankRow, "HARDWAREINFO"), "Yes");
+  EXPECT_EQ(hardware.At(frankRow, "TRACKEDTYPES"), "*.doc");
+  EXPECT_EQ(hardware.At(frankRow, "LASTLOGIN"), "") << "never logged on";
+
+  ReportRows migrated =
+      WholeServerReport(root, &SFCOrganization::DoMigratedFilesReport, "migratedfiles", 1);
+  EXPECT_EQ(migrated.columns, (std::vector<std::string>{"USER", "FILE", "SIZE", "MIGRATED"}));
+  ASSERT_EQ(migrated.rows.size(), 2u);
+  EXPECT_EQ(migrated.rows[0][1], "Old\\mail.pst");
+  EXPECT_EQ(migrated.rows[0][2], "10");
+  EXPECT_EQ(migrated.rows[1][1], "old.txt");
+  ReportRows migratedTotals =
+      WholeServerReport(root, &SFCOrganization::DoMigratedFilesReport, "migratedfiles", 0);
+  EXPECT_EQ(migratedTotals.rows,
+            (std::vector<std::vector<std::string>>{{"frank", "2", "13"}}));
+  // Restored, the files leave the report.
+  ASSERT_EQ(frank->RestoreMigratedFiles("Users\\frank\\Old"), 1) << SFCObject::GetLastError();
+  migratedTotals =
+      WholeServerReport(root, &SFCOrganization::DoMigratedFilesReport, "migratedfiles", 0);
+  EXPECT_EQ(migratedTotals.rows, (std::vector<std::vector<std::string>>{{"frank", "1", "3"}}));
+
+  ReportRows growth =
+      WholeServerReport(root, &SFCOrganization::DoDataGrowthJobsReport, "datagrowthjobs", 0);
+  auto frankGrowth = growth.OnlyRow("USER", "frank");
+  EXPECT_EQ(growth.At(frankGrowth, "DAYS"), "1-----7");
+  EXPECT_EQ(growth.At(frankGrowth, "TIME"), "22:30");
+  EXPECT_EQ(growth.At(frankGrowth, "PERIOD"), "7");
+  EXPECT_EQ(growth.At(frankGrowth, "LIMIT"), "1024000");
+  EXPECT_EQ(growth.At(frankGrowth, "FILES"), "3") << "notes, big.DOC and the restored mail.pst";
+  EXPECT_EQ(growth.At(frankGrowth, "STATUS"), "Over the limit");
+  auto ginaGrowth = growth.OnlyRow("USER", "gina");
+  EXPECT_EQ(growth.At(ginaGrowth, "GROWTH"), "4");
+  EXPECT_EQ(growth.At(ginaGrowth, "STATUS"), "Within the limit");
+
+  ReportRows types = WholeServerReport(root, &SFCOrganization::DoAnalyzerReport, "analyzer", 0);
+  EXPECT_EQ(types.columns,
+            (std::vector<std::string>{"TYPE", "FILES", "SIZE", "LARGEST", "USERS"}));
+  ASSERT_EQ(types.rows.size(), 3u);
+  EXPECT_EQ(types.rows[0], (std::vector<std::string>{"doc", "1", std::to_string(2 << 20),
+                                                     std::to_string(2 << 20), "1"}));
+  EXPECT_EQ(types.Where("TYPE", "txt"),
+            (std::vector<std::vector<std::string>>{{"txt", "2", "16", "12", "2"}}));
+  EXPECT_EQ(types.Where("TYPE", "pst").size(), 1u);
+  SFCReportOptions options;
+  options.detailLevel = 1;
+  ASSERT_EQ(root->DoAnalyzerReport({"gina"}, options), 1) << SFCObject::GetLastError();
+  EXPECT_EQ(ReadReport(root->GetLastReportXMLFile()).rows,
+            (std::vector<std::vector<std::string>>{{"gina", "txt", "1", "4", "4"}}));
+  // A size range: only files of at least 1 MB.
+  options.sizeRange = 1;
+  options.sizeMin = 1;
+  ASSERT_EQ(root->DoAnalyzerReport({"__$&$§!__"}, options), 1) << SFCObject::GetLastError();
+  ReportRows large = ReadReport(root->GetLastReportXMLFile());
+  ASSERT_EQ(large.rows.size(), 1u);
+  EXPECT_EQ(large.At(large.rows[0], "TYPE"), "doc");
+
+  // The five join with the others into one document.
+  SFCReportOptions none;
+  ASSERT_EQ(root->DoOrganizationReport({"__$&$§!__"}, none), 1);
+  std::string joined = root->GetLastReportXMLFile();
+  ASSERT_EQ(root->DoHardwareReport({"__$&$§!__"}, none), 1);
+  ASSERT_EQ(SFCServer::sfcxmlcat(joined, root->GetLastReportXMLFile()), 1)
+      << SFCObject::GetLastError();
+  EXPECT_EQ(ReadReport(joined).rows.size(), 4u);
 }
 
 TEST_F(ObjectModelTest, DataOptionsStoredByOneConnectionAreReadByAnother) {

@@ -67,7 +67,10 @@ export class Windows {
   }
 
   opened(model) {
-    const frame = el('div', { class: 'window-frame' + (model.kind === 'progress' ? ' modeless' : ''), 'data-window': model.id });
+    // A dialog the plug-in shows without waiting is a form view beside the console
+    // (a restore view): the console stays usable around it.
+    const formView = model.kind === 'dialog' && !model.modal;
+    const frame = el('div', { class: 'window-frame' + (model.kind === 'progress' ? ' modeless' : '') + (formView ? ' formview' : ''), 'data-window': model.id });
     const active = document.activeElement;
     const returnTo = active && active !== document.body ? active : null;
     this.open.set(model.id, { model, frame, returnTo });
@@ -314,8 +317,11 @@ export class Windows {
     const press = (id) => this.send(model.id, { action: 'button', id });
     const body = el('form', { class: 'window-body', onsubmit: (e) => { e.preventDefault(); press(IDOK); } },
       this.buildControls(model.id, model.dialog), el('button', { type: 'submit', hidden: true }));
-    return this.box(model, model.dialog.caption, body,
-      [this.button('OK', () => press(IDOK), { primary: true }), this.button('Cancel', () => press(IDCANCEL))], () => press(IDCANCEL));
+    // A form view has no OK: its node's page carries the actions; Close cancels it.
+    const buttons = model.modal
+      ? [this.button('OK', () => press(IDOK), { primary: true }), this.button('Cancel', () => press(IDCANCEL))]
+      : [this.button('Close', () => press(IDCANCEL))];
+    return this.box(model, model.dialog.caption, body, buttons, () => press(IDCANCEL));
   }
 
   buildSheet(model) {

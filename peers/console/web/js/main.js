@@ -3,6 +3,7 @@
 import { Connection } from './connection.js';
 import { el } from './dom.js';
 import { ListView } from './list.js';
+import { SearchBox } from './search.js';
 import { Menus } from './menus.js';
 import { TreeView } from './tree.js';
 import { Windows } from './dialogs.js';
@@ -21,6 +22,7 @@ class App {
     this.windows = new Windows(this);
     this.pane = document.getElementById('pane');
     this.pageNode = 0;
+    this.search = new SearchBox(this, document.getElementById('search-box'), document.getElementById('search-results'));
   }
 
   request(op, params) {
@@ -212,6 +214,8 @@ class App {
         for (const h of message.lists) if (this.tree.items.get(h)?.loaded) await this.tree.reload(h);
         const rows = new Set(this.list.data.rows.map((r) => r.h));
         const touched = [...message.lists, ...message.cells, ...message.removed].some((h) => h === this.selected || rows.has(h));
+        // A removed selected node has nothing to list: the host moves the selection.
+        if (message.removed.includes(this.selected)) break;
         if (touched) await this.loadList();
         if (message.pages.includes(this.selected)) await this.reloadPage();
         break;

@@ -102,6 +102,13 @@ export class TreeView {
     item.loaded = true;
     ul.hidden = !item.expanded;
     item.li.querySelector('.twisty').classList.toggle('leaf', nodes.length === 0);
+    this.prune();
+  }
+
+  // Forgets the items no longer in the tree (children of a removed or re-read node),
+  // so that a later change pushed for one of them asks nothing of the host.
+  prune() {
+    for (const [handle, item] of this.items) if (!item.li.isConnected) this.items.delete(handle);
   }
 
   remove(handle) {
@@ -110,6 +117,7 @@ export class TreeView {
     if (this.root.getAttribute('aria-activedescendant') === item.row.id) this.root.removeAttribute('aria-activedescendant');
     item.li.remove();
     this.items.delete(handle);
+    this.prune();
   }
 
   setText(handle, text) {

@@ -1,0 +1,5 @@
+<?xml version="1.0" encoding="UTF-8"?>
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:import href="report.xsl"/>
+  <xsl:param name="kind" select="'Hardware report'"/>
+</xsl:stylesheet>
