@@ -150,9 +150,12 @@ std::string FormatPicture(std::string_view pattern, int year, int month, int day
 
 }  // namespace
 
-UserLocale CurrentLocale() {
+namespace {
+
+// The locale named by the first of `variables` that is set.
+UserLocale LocaleFrom(std::initializer_list<const char*> variables) {
   std::string value;
-  for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+  for (const char* variable : variables) {
     const char* env = std::getenv(variable);
     if (env && *env) {
       value = env;
@@ -171,6 +174,12 @@ UserLocale CurrentLocale() {
   locale.ansiCodePage = entry->codePage;
   return locale;
 }
+
+}  // namespace
+
+UserLocale CurrentLocale() { return LocaleFrom({"LC_ALL", "LC_TIME", "LANG"}); }
+
+UserLocale MessagesLocale() { return LocaleFrom({"LC_ALL", "LC_MESSAGES", "LANG"}); }
 
 std::string FormatDate(std::string_view pattern, int year, int month, int day) {
   return FormatPicture(pattern, year, month, day, 0, 0, 0);

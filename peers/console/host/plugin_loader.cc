@@ -25,6 +25,19 @@ Function Export(void* library, const char* name) {
   return reinterpret_cast<Function>(dlsym(library, name));
 }
 
+// A registration names one language's resource file; the files of other languages lie
+// beside it under the same name with their own three letters ("qorvPluginS.ENU",
+// "qorvPluginS.DEU"), as the message catalogues do. The file for `language` when the
+// registered one is of another language and that file exists; else "".
+std::string SiblingForLanguage(const std::string& file, const std::string& language) {
+  size_t dot = file.find_last_of('.');
+  size_t separator = file.find_last_of("/\\");
+  if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) return "";
+  if (strcasecmp(file.c_str() + dot + 1, language.c_str()) == 0) return "";
+  std::string sibling = file.substr(0, dot + 1) + language;
+  return platform::PathExists(sibling) ? sibling : "";
+}
+
 // The text a plug-in wrote into a buffer, bounded by the buffer even if unterminated.
 std::string FromBuffer(const char* buffer) {
   return std::string(buffer, strnlen(buffer, kOstrelPluginTextSize));
@@ -63,6 +76,13 @@ bool OstrelReadRegistration(const std::string& name, const std::string& language
     out.resourceFile = ReadString(locale, "ResourceDLL");
     out.helpFile = ReadString(locale, "HelpFile");
     out.messageHelpFile = ReadString(locale, "MessageHelpFile");
+    if (strcasecmp(chosen.c_str(), language.c_str()) != 0 && !language.empty()) {
+      std::string sibling = SiblingForLanguage(out.resourceFile, language);
+      if (!sibling.empty()) {
+        out.resourceFile = sibling;
+        out.language = language;
+      }
+    }
   }
   return true;
 }

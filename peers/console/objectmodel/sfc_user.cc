@@ -350,6 +350,7 @@ int SFCUser::SetFlagOnServer(bool active, int value) {
     (active ? V().active : V().isProtected) = value;
     return 1;
   }
+  EnsureLoaded();  // the value before, for the audit trail
   int ok = harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
     return active ? nqsSetActive(cd, name.c_str(), value) : nqsSetProtected(cd, name.c_str(), value);
   });
