@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cctype>
 #include <cstring>
 
 #include "peers/console/host/class_registry.h"
@@ -34,7 +35,8 @@ std::string SiblingForLanguage(const std::string& file, const std::string& langu
   size_t separator = file.find_last_of("/\\");
   if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) return "";
   if (strcasecmp(file.c_str() + dot + 1, language.c_str()) == 0) return "";
-  std::string sibling = file.substr(0, dot + 1) + language;
+  std::string sibling = file.substr(0, dot + 1);
+  for (char c : language) sibling += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return platform::PathExists(sibling) ? sibling : "";
 }
 
