@@ -20,7 +20,12 @@ const KINDS = {
     count: '{0} of {1} changes',
   },
 };
-const STORED = 'ostrel.journal'; // which tab was open, so that a reload shows it again
+const STORED = 'ostrel.journal';
+
+// "2026-12-13T11:07:17+01:00" as "2026-12-13 11:07:17": the whole value is the cell's title.
+function shortTime(time) {
+  return String(time).replace('T', ' ').replace(/(Z|[+-]\d\d:\d\d)$/, '');
+} // which tab was open, so that a reload shows it again
 
 export class JournalView {
   constructor(app) {
@@ -155,8 +160,9 @@ export class JournalView {
     const head = el('thead', {}, el('tr', {}, ...spec.columns.map(([, caption]) => el('th', { scope: 'col', text: t(caption) }))));
     let rows;
     if (shown.length) {
-      rows = shown.map((entry) => el('tr', {}, ...spec.columns.map(([key]) =>
-        el('td', { class: `journal-${key}`, text: entry[key] ?? '' }))));
+      rows = shown.map((entry) => el('tr', {}, ...spec.columns.map(([key]) => (key === 'time'
+        ? el('td', { class: 'journal-time', title: entry.time, text: shortTime(entry.time) })
+        : el('td', { class: `journal-${key}`, text: entry[key] ?? '' })))));
     } else {
       rows = [el('tr', {}, el('td', { class: 'journal-empty', colspan: String(spec.columns.length), text: t(all.length ? 'Nothing matches the filter.' : spec.empty) }))];
     }
