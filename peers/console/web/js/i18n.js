@@ -21,7 +21,8 @@ const GERMAN = {
   'Nothing matches the filter.': 'Nichts passt zum Filter.',
   '{0} of {1} events': '{0} von {1} Ereignissen', '{0} of {1} changes': '{0} von {1} Änderungen',
   '{0} item': '{0} Element', '{0} items': '{0} Elemente', '{0} new events': '{0} neue Ereignisse',
-  'Close the journal': 'Journal schließen',
+  'Close the journal': 'Journal schließen', File: 'Datei', 'Import server list...': 'Serverliste importieren...',
+  'Output view': 'Ausgabeansicht',
 };
 
 let language = 'en';
