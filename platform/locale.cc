@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace platform {
 namespace {
@@ -176,6 +177,15 @@ UserLocale LocaleFrom(std::initializer_list<const char*> variables) {
 }
 
 }  // namespace
+
+std::string FormatLocalNow(const char* format) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[64];
+  size_t length = std::strftime(text, sizeof text, format, &local);
+  return std::string(text, length);
+}
 
 UserLocale CurrentLocale() { return LocaleFrom({"LC_ALL", "LC_TIME", "LANG"}); }
 

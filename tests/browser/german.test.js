@@ -3,24 +3,17 @@
 // and the page's own texts are German. One flow: log on, open My Organization.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startPluginConsole, startBrowser, screenshot } from './harness.js';
+import { screenshot } from './harness.js';
+import { openPluginPage } from './plugin_page.js';
 
-let host, browser, page;
-const errors = [];
+let host, page, errors, opened;
 
 before(async () => {
-  host = await startPluginConsole(['127.0.0.1'], { LANG: 'de_DE.UTF-8', LC_ALL: '', LC_MESSAGES: '' });
-  browser = await startBrowser();
-  page = browser.page;
-  page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto(host.url);
-  await page.locator('#tree .tree-row', { hasText: '127.0.0.1' }).waitFor();
+  opened = await openPluginPage(['127.0.0.1'], { LANG: 'de_DE.UTF-8', LC_ALL: '', LC_MESSAGES: '' });
+  ({ host, page, errors } = opened);
 });
 
-after(async () => {
-  await browser?.close();
-  await host?.stop();
-});
+after(async () => opened?.close());
 
 test('logging on and browsing in German', async () => {
   assert.equal(await page.evaluate(() => document.documentElement.lang), 'de');

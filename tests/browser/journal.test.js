@@ -4,25 +4,18 @@
 // with arrow keys between its buttons; axe-core on the drawer.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startPluginConsole, startBrowser, screenshot } from './harness.js';
+import { screenshot } from './harness.js';
+import { openPluginPage } from './plugin_page.js';
 import { axeFindings } from './axe.js';
 
-let host, browser, page;
-const errors = [];
+let host, page, errors, opened;
 
 before(async () => {
-  host = await startPluginConsole(['127.0.0.1', 'localhost']);
-  browser = await startBrowser();
-  page = browser.page;
-  page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto(host.url);
-  await page.locator('#tree .tree-row', { hasText: '127.0.0.1' }).waitFor();
+  opened = await openPluginPage(['127.0.0.1', 'localhost']);
+  ({ host, page, errors } = opened);
 });
 
-after(async () => {
-  await browser?.close();
-  await host?.stop();
-});
+after(async () => opened?.close());
 
 // The console lists a server under its name as the server list spells it ("LOCALHOST").
 const treeRow = (text) => page.locator('#tree .tree-row', { hasText: new RegExp(`^${text}$`, 'i') });

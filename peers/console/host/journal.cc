@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <ctime>
 #include <deque>
 #include <mutex>
 
 #include "platform/file_util.h"
+#include "platform/locale.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 
@@ -29,18 +29,9 @@ Journal& TheJournal() {
   return *journal;
 }
 
-std::string LocalTime(const char* format) {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[64];
-  std::strftime(text, sizeof text, format, &local);
-  return text;
-}
-
 // "+hh:mm" of the local zone now.
 std::string ZoneOffset() {
-  std::string z = LocalTime("%z");  // "+0100"
+  std::string z = platform::FormatLocalNow("%z");  // "+0100"
   return z.size() == 5 ? z.substr(0, 3) + ":" + z.substr(3) : "+00:00";
 }
 
@@ -62,7 +53,7 @@ std::vector<std::string> Fields(const OstrelAuditRecord& r) {
 void OstrelRecordServerEvent(const std::string& server, int code, const std::string& event,
                              const std::string& text) {
   Journal& journal = TheJournal();
-  OstrelEventRecord record{LocalTime("%Y-%m-%d %H:%M:%S"), server, code, event, text};
+  OstrelEventRecord record{platform::FormatLocalNow("%Y-%m-%d %H:%M:%S"), server, code, event, text};
   std::function<void(const OstrelEventRecord&)> listener;
   {
     std::lock_guard guard(journal.lock);
@@ -92,7 +83,7 @@ std::string OstrelAuditFile() {
 
 bool OstrelAppendAudit(OstrelAuditRecord record) {
   Journal& journal = TheJournal();
-  if (record.time.empty()) record.time = LocalTime("%Y-%m-%dT%H:%M:%S") + ZoneOffset();
+  if (record.time.empty()) record.time = platform::FormatLocalNow("%Y-%m-%dT%H:%M:%S") + ZoneOffset();
   if (record.user.empty()) record.user = SystemUser();
   std::function<void(const OstrelAuditRecord&)> listener;
   bool written = false;
