@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace platform {
 namespace {
@@ -150,9 +151,12 @@ std::string FormatPicture(std::string_view pattern, int year, int month, int day
 
 }  // namespace
 
-UserLocale CurrentLocale() {
+namespace {
+
+// The locale named by the first of `variables` that is set.
+UserLocale LocaleFrom(std::initializer_list<const char*> variables) {
   std::string value;
-  for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+  for (const char* variable : variables) {
     const char* env = std::getenv(variable);
     if (env && *env) {
       value = env;
@@ -171,6 +175,21 @@ UserLocale CurrentLocale() {
   locale.ansiCodePage = entry->codePage;
   return locale;
 }
+
+}  // namespace
+
+std::string FormatLocalNow(const char* format) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[64];
+  size_t length = std::strftime(text, sizeof text, format, &local);
+  return std::string(text, length);
+}
+
+UserLocale CurrentLocale() { return LocaleFrom({"LC_ALL", "LC_TIME", "LANG"}); }
+
+UserLocale MessagesLocale() { return LocaleFrom({"LC_ALL", "LC_MESSAGES", "LANG"}); }
 
 std::string FormatDate(std::string_view pattern, int year, int month, int day) {
   return FormatPicture(pattern, year, month, day, 0, 0, 0);

@@ -19,6 +19,13 @@ struct UserLocale {
 
 UserLocale CurrentLocale();
 
+// The locale of the user's messages and language: from LC_ALL, LC_MESSAGES or LANG
+// (the first that is set), by the same rules.
+UserLocale MessagesLocale();
+
+// The local time now, formatted by strftime's `format` (at most 63 characters).
+std::string FormatLocalNow(const char* format);
+
 // A date / time formatted with a Windows picture (d dd M MM yy yyyy, h hh H HH m mm
 // s ss tt; text in single quotes kept).
 std::string FormatDate(std::string_view pattern, int year, int month, int day);

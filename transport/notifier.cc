@@ -20,6 +20,7 @@
 #include "platform/errors.h"
 #include "platform/locale.h"
 #include "transport/errors.h"
+#include "transport/event_names.h"
 #include "transport/notifier_policy.h"
 #include "transport/notifier_wait.h"
 #include "transport/tcp_connect.h"
@@ -39,37 +40,6 @@ constexpr size_t kMaxWideText = 1024;
 constexpr size_t kMaxUnfinishedLine = 64 * 1024;
 
 struct ReceiveFailed {};
-
-struct EventName {
-  const char* name;
-  int code;
-};
-constexpr EventName kEventNames[] = {
-    {"organizationchanged", 0},
-    {"user_modified", 1},
-    {"clientconfigchanged", 2},
-    {"newconnection", 3},
-    {"newactivity", 4},
-    {"new_messagelog_entry", 5},
-    {"server_reg_error", 6},
-    {"client_unrecoverable_error", 7},
-    {"pw_cleared", 8},
-    {"user_name_change", 9},
-    {"protected_mode", 10},
-    {"unprotected_mode", 11},
-    {"user_active", 12},
-    {"user_inactive", 13},
-    {"user_exists", 14},
-    {"user_badpw", 15},
-    {"user_badid", 16},
-    {"invalid_user", 17},
-    {"InvalidSocket", 19},
-    {"serverconfigchanged", 21},
-    {"user_deleted", 22},
-    {"user_created", 23},
-    {"organization_deleted", 24},
-    {"organization_created", 25},
-};
 
 // One read of the notification stream (through TLS when `tls` is set); throws
 // ReceiveFailed, with the socket code kept in `cd`, when the stream has ended.
@@ -329,7 +299,7 @@ using namespace nqrpc;
 
 extern "C" int nqrTranslateEvent(const char* name) {
   if (name == nullptr) return kNqrEventUnknown;
-  for (const EventName& entry : kEventNames) {
+  for (const nqr::EventName& entry : nqr::kEventNames) {
     if (std::strcmp(entry.name, name) == 0) return entry.code;
   }
   return kNqrEventUnknown;

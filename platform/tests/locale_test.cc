@@ -53,6 +53,18 @@ TEST(LocaleTest, KnownLocales) {
   SetLocaleEnv(nullptr, nullptr, nullptr);
 }
 
+TEST(LocaleTest, MessagesFollowLcAllThenLcMessagesThenLang) {
+  SetLocaleEnv(nullptr, "fr_FR", "de_DE.UTF-8");  // LC_TIME says nothing of messages
+  EXPECT_EQ(platform::MessagesLocale().language, "DEU");
+  setenv("LC_MESSAGES", "en_GB.UTF-8", 1);
+  EXPECT_EQ(platform::MessagesLocale().language, "ENG");
+  SetLocaleEnv("fr_FR", nullptr, "de_DE");
+  EXPECT_EQ(platform::MessagesLocale().language, "FRA");
+  unsetenv("LC_MESSAGES");
+  SetLocaleEnv(nullptr, nullptr, nullptr);
+  EXPECT_EQ(platform::MessagesLocale().language, "ENU");
+}
+
 TEST(LocaleTest, FormatsWindowsPictures) {
   EXPECT_EQ(platform::FormatDate("M/d/yyyy", 2006, 12, 4), "12/4/2006");
   EXPECT_EQ(platform::FormatDate("dd.MM.yyyy", 2006, 2, 4), "04.02.2006");

@@ -6,6 +6,7 @@
 #include "peers/console/host/resources.h"
 #include "peers/console/objectmodel/sfc_logs.h"
 #include "peers/console/objectmodel/sfc_server.h"
+#include "plugin/framework/child_nodes.h"
 #include "plugin/framework/icon_table.h"
 #include "plugin/framework/node_page.h"
 #include "plugin/monitoring/message_log_export.h"

@@ -4,6 +4,7 @@
 #include "peers/console/host/host_services.h"
 #include "peers/console/host/resources.h"
 #include "peers/console/objectmodel/sfc_server.h"
+#include "plugin/framework/child_nodes.h"
 #include "plugin/monitoring/monitoring_support.h"
 #include "plugin/server/server_resources.h"
 

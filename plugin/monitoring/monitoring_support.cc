@@ -19,11 +19,6 @@ void ShowLastError(const std::string& caption) {
   OstrelMessageBox(SFCObject::GetLastError(), caption, MB_OK | MB_ICONERROR);
 }
 
-SFCServer* ServerOf(const CPluginNode& node) {
-  IServerContext* owner = node.GetOwner();
-  return owner != nullptr ? owner->GetServer() : nullptr;
-}
-
 void DropChildren(CPluginNode& node) {
   while (node.ChildCount() > 0) node.DetachChild(node.Child(node.ChildCount() - 1));
 }

@@ -1,5 +1,5 @@
-// What the monitoring nodes share: the server behind a node, the texts and errors
-// they show, and the rebuilding of a list. UI thread only.
+// What the monitoring nodes share: the texts and errors they show, and the rebuilding
+// of a list (the server behind a node is the framework's ServerOf). UI thread only.
 #pragma once
 
 #include <string>
@@ -7,7 +7,6 @@
 #include "peers/console/host/node.h"
 
 class CPluginNode;
-class SFCServer;
 
 namespace qorvplugin::monitoring {
 
@@ -15,8 +14,6 @@ namespace qorvplugin::monitoring {
 void Trace(COstrelTreeListItem* node, const char* text);
 // The object model's last error text in an error box under `caption`.
 void ShowLastError(const std::string& caption);
-// The logged-on connection of the node's server; nullptr while not connected.
-SFCServer* ServerOf(const CPluginNode& node);
 // Takes every child away (last first).
 void DropChildren(CPluginNode& node);
 // What the list `name` holds, from the server node's folder texts (plain text).

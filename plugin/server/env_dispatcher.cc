@@ -2,6 +2,7 @@
 
 #include "peers/console/envs/ui_dispatcher.h"
 #include "peers/console/host/ui_queue.h"
+#include "plugin/server/journal_feed.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ class HostQueueDispatcher : public IUiDispatcher {
 }  // namespace
 
 void UseHostQueueForServerEvents() {
+  FeedHostJournals();
   if (GetUiDispatcher()) return;
   static HostQueueDispatcher* dispatcher = new HostQueueDispatcher;  // never destroyed
   SetUiDispatcher(dispatcher);

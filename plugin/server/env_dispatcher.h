@@ -4,5 +4,6 @@
 #pragma once
 
 // Makes the host's UI queue the environments' dispatcher, unless one is set already.
-// Idempotent; the dispatcher lives for the process.
+// Idempotent; the dispatcher lives for the process. The host's journals are fed from
+// then on too (journal_feed.h).
 void UseHostQueueForServerEvents();

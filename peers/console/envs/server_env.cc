@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "peers/console/envs/env.h"
+#include "peers/console/envs/event_observer.h"
 #include "peers/console/objectmodel/sfc_server.h"
 #include "platform/codepage.h"
 #include "transport/nqrpc.h"
@@ -20,6 +21,7 @@ constexpr auto kAnswerWait = std::chrono::seconds(10);
 
 // Touched on the UI thread only: by this object and by the tasks the relay posts.
 struct CServerEnv::Shared {
+  std::string host;  // the connection's host name, for the event observer
   bool deleted = false;
   int nextKey = 1;
   std::map<std::string, ISubscriber*> serverSubscribers;  // key order = subscription order
@@ -36,6 +38,10 @@ struct CServerEnv::Shared {
     char key[32];
     std::snprintf(key, sizeof key, "%c%010d", kind, nextKey++);
     return key;
+  }
+
+  void Observe(int event, const std::string& text) const {
+    if (IEventObserver* observer = GetEventObserver()) observer->OnServerEvent(host, event, text);
   }
 
   using List = std::map<std::string, ISubscriber*>;
@@ -61,6 +67,7 @@ struct CServerEnv::Shared {
   int DeliverText(int event, const std::string& text) {
     if (deleted) return 1;
     bool again = refused && refused->event == event && refused->text == text;
+    if (!again) Observe(event, text);
     std::vector<std::string> refusedBy;
     ForEach(serverSubscribers, again ? refused->keys : Keys(serverSubscribers),
             [&](const std::string& key, ISubscriber* subscriber) {
@@ -75,6 +82,7 @@ struct CServerEnv::Shared {
   }
 
   void Deliver(int event) {
+    Observe(event, "");
     ForEach(serverSubscribers, Keys(serverSubscribers),
             [&](const std::string&, ISubscriber* subscriber) { subscriber->OnEvent(event); });
   }
@@ -141,6 +149,7 @@ void KeepForProcess(INotificationSink* relay) {
 CServerEnv::CServerEnv(SFCServer* server)
     : server_(server), shared_(std::make_shared<Shared>()), relay_(new Relay(shared_)) {
   KeepForProcess(relay_);
+  if (server_ != nullptr) shared_->host = server_->GetHostName();
   notifying_ = server_ != nullptr && server_->StartEventNotifier(relay_) != 0;
 }
 

@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
   std::string error;
   std::unique_ptr<OstrelPlugin> plugin;
   std::unique_ptr<COstrelTreeListItem> root;
-  if (OstrelReadRegistration(name, platform::CurrentLocale().language, registration, error)) {
+  if (OstrelReadRegistration(name, platform::MessagesLocale().language, registration, error)) {
     plugin = OstrelPlugin::Load(registration, 1, error);
   }
   if (plugin) root = plugin->CreateRoot(error);
@@ -135,6 +135,7 @@ int main(int argc, char** argv) {
   console.SetPluginFiles(registration.helpFile, registration.messageHelpFile);
   console.SetRoot(std::move(root));
   web.Attach(console, plugin->Caption());
+  web.SetLanguage(registration.language);
   console.RestoreSelection();
 
   if (!server.Start(error)) {

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cctype>
 #include <cstring>
 
 #include "peers/console/host/class_registry.h"
@@ -23,6 +24,20 @@ std::string ReadString(const std::string& key, const char* name) {
 template <typename Function>
 Function Export(void* library, const char* name) {
   return reinterpret_cast<Function>(dlsym(library, name));
+}
+
+// A registration names one language's resource file; the files of other languages lie
+// beside it under the same name with their own three letters ("qorvPluginS.ENU",
+// "qorvPluginS.DEU"), as the message catalogues do. The file for `language` when the
+// registered one is of another language and that file exists; else "".
+std::string SiblingForLanguage(const std::string& file, const std::string& language) {
+  size_t dot = file.find_last_of('.');
+  size_t separator = file.find_last_of("/\\");
+  if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) return "";
+  if (strcasecmp(file.c_str() + dot + 1, language.c_str()) == 0) return "";
+  std::string sibling = file.substr(0, dot + 1);
+  for (char c : language) sibling += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return platform::PathExists(sibling) ? sibling : "";
 }
 
 // The text a plug-in wrote into a buffer, bounded by the buffer even if unterminated.
@@ -63,6 +78,13 @@ bool OstrelReadRegistration(const std::string& name, const std::string& language
     out.resourceFile = ReadString(locale, "ResourceDLL");
     out.helpFile = ReadString(locale, "HelpFile");
     out.messageHelpFile = ReadString(locale, "MessageHelpFile");
+    if (strcasecmp(chosen.c_str(), language.c_str()) != 0 && !language.empty()) {
+      std::string sibling = SiblingForLanguage(out.resourceFile, language);
+      if (!sibling.empty()) {
+        out.resourceFile = sibling;
+        out.language = language;
+      }
+    }
   }
   return true;
 }

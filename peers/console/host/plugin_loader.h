@@ -22,7 +22,9 @@ struct OSTREL_API OstrelPluginRegistration {
 // Names of the registered plug-ins, in registry order.
 OSTREL_API std::vector<std::string> OstrelRegisteredPlugins();
 // The registration of `name` for `language` (three letters); another registered
-// language when that one is missing. False, with `error`, when there is none.
+// language when that one is missing, whose resource file is then replaced by the file
+// of `language` beside it when there is one ("x.ENU" -> "x.DEU"; `language` then is
+// the registration's). False, with `error`, when there is none.
 OSTREL_API bool OstrelReadRegistration(const std::string& name, const std::string& language,
                                        OstrelPluginRegistration& out, std::string& error);
 // The plug-in named by "-plugin:NAME" among `args`; "" when none is given.

@@ -5,6 +5,7 @@
 #include "clientstub/nqclient.h"
 #include "peers/console/objectmodel/peer_server.h"
 #include "peers/console/objectmodel/set_copies.h"
+#include "peers/console/objectmodel/sfc_audit.h"
 #include "peers/console/objectmodel/stub_call.h"
 #include "serverstub/nqserver.h"
 
@@ -82,7 +83,7 @@ int SFCAllBackupSets::Refresh() {
 int SFCAllBackupSets::Move(const std::string& set, const std::string& from,
                            const std::string& to) {
   if (from == to) return 1;
-  return harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
+  int ok = harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
     if (!harrow::CopySetOnServer(cd, from, set, to, set, false)) return 0;
     if (nqcCaptureProfileRemove(cd, from.c_str(), set.c_str())) return 1;
     // The set would be in both: take the copy back out.
@@ -91,12 +92,16 @@ int SFCAllBackupSets::Move(const std::string& set, const std::string& from,
     nqsSetLastError(reason.c_str(), nullptr);
     return 0;
   });
+  if (ok) harrow::RecordChange(conid_, "Move backup set", set, from, to);
+  return ok;
 }
 
 int SFCAllBackupSets::Delete(const std::string& set, const std::string& configuration) {
-  return harrow::RemoteCall(conid_, harrow::Stub::kClient, [&](ConnectDescr* cd) {
+  int ok = harrow::RemoteCall(conid_, harrow::Stub::kClient, [&](ConnectDescr* cd) {
     return nqcCaptureProfileRemove(cd, configuration.c_str(), set.c_str());
   });
+  if (ok) harrow::RecordChange(conid_, "Delete backup set", configuration + "\\" + set);
+  return ok;
 }
 
 int SFCAllBackupSets::CopyBackupSetToServer(const std::string& set,
@@ -115,7 +120,7 @@ int SFCAllBackupSets::Copy(bool toOther, const std::string& set, const std::stri
                            const std::string& host, int port, int option) {
   std::string file = harrow::SetCopyFile(configuration, set);
   std::string source = configuration + "\\" + set;
-  return harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
+  int ok = harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
     harrow::PeerServer peer;
     if (!peer.Open(conid_, host, port)) {
       nqsSetLastError(GetLastError().c_str(), nullptr);
@@ -136,4 +141,6 @@ int SFCAllBackupSets::Copy(bool toOther, const std::string& set, const std::stri
     nqsSetLastError(GetLastError().c_str(), nullptr);
     return 0;
   });
+  if (ok) harrow::RecordChange(conid_, toOther ? "Copy backup set to server" : "Copy backup set from server", source, "", host);
+  return ok;
 }

@@ -1,5 +1,6 @@
 #include "peers/console/objectmodel/sfc_collection.h"
 #include "peers/console/objectmodel/sfc_logs.h"
+#include "peers/console/objectmodel/sfc_audit.h"
 #include "peers/console/objectmodel/stub_call.h"
 #include "serverstub/nqserver.h"
 
@@ -79,6 +80,9 @@ int SFCBackupLogs::DeleteLog(int index) {
   std::string path = folder + "\\Logs\\" + names_[static_cast<size_t>(index)];
   int ok = harrow::RemoteCall(conid_, harrow::Stub::kServer,
                               [&](ConnectDescr* cd) { return nqsDeleteFile(cd, path.c_str()); });
-  if (ok) names_.erase(names_.begin() + index);
+  if (ok) {
+    harrow::RecordChange(conid_, "Delete backup log", user_, names_[static_cast<size_t>(index)]);
+    names_.erase(names_.begin() + index);
+  }
   return ok;
 }

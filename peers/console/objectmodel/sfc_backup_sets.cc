@@ -3,6 +3,7 @@
 #include "clientstub/nqclient.h"
 #include "peers/console/objectmodel/sfc_configuration.h"
 #include "peers/console/objectmodel/set_copies.h"
+#include "peers/console/objectmodel/sfc_audit.h"
 #include "peers/console/objectmodel/stub_call.h"
 #include "serverstub/nqserver.h"
 
@@ -78,7 +79,7 @@ int SFCBackupSet::Save() {
     return 0;
   }
   std::string configuration = Configuration();
-  return harrow::RemoteCall(conid_, harrow::Stub::kClient, [&](ConnectDescr* cd) {
+  int ok = harrow::RemoteCall(conid_, harrow::Stub::kClient, [&](ConnectDescr* cd) {
     // A renamed set is copied whole under its new name, so that its files and
     // wildcards go with it, and the old one is removed once the new one is stored.
     bool renamed = !storedName_.empty() && storedName_ != name_;
@@ -110,6 +111,8 @@ int SFCBackupSet::Save() {
     storedName_ = name_;
     return 1;
   });
+  if (ok) harrow::RecordChange(conid_, "Save backup set", configuration + "\\" + name_);
+  return ok;
 }
 
 int SFCBackupSets::Refresh() {

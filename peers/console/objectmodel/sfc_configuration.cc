@@ -4,6 +4,7 @@
 
 #include "clientstub/nqclient.h"
 #include "peers/console/objectmodel/peer_server.h"
+#include "peers/console/objectmodel/sfc_audit.h"
 #include "peers/console/objectmodel/set_copies.h"
 #include "peers/console/objectmodel/stub_call.h"
 #include "serverstub/nqserver.h"
@@ -149,13 +150,16 @@ int SFCUserConfiguration::Save() {
     nqcSetLastError(reason.c_str(), nullptr);
     return written;
   });
-  if (ok) stored_ = true;
+  if (ok) {
+    harrow::RecordChange(conid_, stored_ ? "Save configuration" : "Add configuration", name_);
+    stored_ = true;
+  }
   return ok;
 }
 
 int SFCUserConfiguration::CopyConfigToServer(const std::string& host, int port, int option) {
   const std::string file = harrow::CopyFileName(name_ + ".cfgcopy");
-  return harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
+  int ok = harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
     if (!nqsCopyConfigFromServer(cd, name_.c_str(), file.c_str(), 1, (option & 2) != 0)) return 0;
     harrow::PeerServer peer;
     bool copied = peer.Open(conid_, host, port) && harrow::CopyTransferFile(cd, peer.cd(), file);
@@ -168,6 +172,8 @@ int SFCUserConfiguration::CopyConfigToServer(const std::string& host, int port, 
     nqsSetLastError(GetLastError().c_str(), nullptr);  // RemoteCall reports the stub's text
     return 0;
   });
+  if (ok) harrow::RecordChange(conid_, "Copy configuration to server", name_, "", host);
+  return ok;
 }
 
 std::string SFCUserConfigurations::GetDefault() {
@@ -184,8 +190,11 @@ std::string SFCUserConfigurations::GetDefault() {
 }
 
 int SFCUserConfigurations::SetDefault(const std::string& name) {
-  return harrow::RemoteCall(conid_, harrow::Stub::kServer,
-                            [&](ConnectDescr* cd) { return nqsSetDefaultConfigName(cd, name.c_str()); });
+  std::string previous = GetDefault();
+  int ok = harrow::RemoteCall(conid_, harrow::Stub::kServer,
+                              [&](ConnectDescr* cd) { return nqsSetDefaultConfigName(cd, name.c_str()); });
+  if (ok) harrow::RecordChange(conid_, "Set default configuration", name, previous, name);
+  return ok;
 }
 
 int SFCUserConfigurations::Refresh() {
@@ -225,6 +234,7 @@ int SFCUserConfigurations::Delete(const std::string& name) {
     return nqsDeleteConfiguration(cd, name.c_str());
   });
   if (!ok) return 0;
+  harrow::RecordChange(conid_, "Delete configuration", name);
   for (auto it = items_.begin(); it != items_.end(); ++it) {
     if ((*it)->GetName() == name) {
       retired_.push_back(std::move(*it));

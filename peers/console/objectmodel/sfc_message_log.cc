@@ -1,5 +1,6 @@
 #include "peers/console/objectmodel/sfc_logs.h"
 #include "peers/console/objectmodel/connection_table.h"
+#include "peers/console/objectmodel/sfc_audit.h"
 #include "peers/console/objectmodel/stub_call.h"
 #include "serverstub/nqserver.h"
 
@@ -57,7 +58,10 @@ int SFCMessageLog::GetNextMessage(int& type, std::string& dateTime, std::string&
 int SFCMessageLog::ClearAllLogEntries() {
   int ok = harrow::RemoteVoidCall(conid_, harrow::Stub::kServer,
                                   [](ConnectDescr* cd) { nqsClearMessageLog(cd); });
-  if (ok) count_ = 0;
+  if (ok) {
+    count_ = 0;
+    harrow::RecordChange(conid_, "Clear message log", "");
+  }
   return ok;
 }
 
@@ -84,9 +88,11 @@ int SFCMessageLog::SetSettings(const SFCMessageLogSettings& in) {
     return 0;
   }
   const int* r = in.reserved;
-  return harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
+  int ok = harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
     return nqsSetMessageLogSettings(cd, in.enabled, in.maxEntries, in.logInformation,
                                     in.logWarnings, in.fileName.c_str(), in.writeFile, r[0],
                                     r[1], r[2], in.reservedText.c_str(), r[3], r[4], r[5], r[6]);
   });
+  if (ok) harrow::RecordChange(conid_, "Set message log settings", "", "", std::to_string(in.enabled) + "," + std::to_string(in.maxEntries) + "," + std::to_string(in.logInformation) + "," + std::to_string(in.logWarnings) + "," + in.fileName);
+  return ok;
 }

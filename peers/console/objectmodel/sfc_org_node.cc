@@ -1,6 +1,12 @@
 #include "peers/console/objectmodel/sfc_org_node.h"
 
 #include "peers/console/objectmodel/names.h"
+#include "peers/console/objectmodel/sfc_audit.h"
+
+namespace {
+// "organization" or "user", for the audit trail's actions.
+std::string Kind(int type) { return type == SFCOrgNode::kOrganization ? "organization" : "user"; }
+}  // namespace
 
 SFCOrgNode::SFCOrgNode(int conid, std::string name, int type)
     : conid_(conid), name_(std::move(name)), type_(type) {}
@@ -27,7 +33,10 @@ SFCOrgNode* SFCOrgNode::FindNode(const std::string& name) {
 }
 
 int SFCOrgNode::SetName(const std::string& name, int) {
-  if (stored_ && name != name_ && !RenameOnServer(name)) return 0;
+  if (stored_ && name != name_) {
+    if (!RenameOnServer(name)) return 0;
+    harrow::RecordChange(conid_, "Rename " + Kind(type_), name_, name_, name);
+  }
   name_ = name;
   return 1;
 }
@@ -50,12 +59,17 @@ int SFCOrgNode::Move(SFCOrganization* target) {
     }
   }
   if (!target->MoveHere(this)) return 0;
+  harrow::RecordChange(conid_, "Move " + Kind(type_), name_,
+                       parent_ != nullptr ? parent_->GetName() : "", target->GetName());
   if (parent_ != nullptr) target->Adopt(parent_->Release(this));
   return 1;
 }
 
 int SFCOrgNode::Delete() {
-  if (!deleted_ && stored_ && !DeleteOnServer()) return 0;
+  if (!deleted_ && stored_) {
+    if (!DeleteOnServer()) return 0;
+    harrow::RecordChange(conid_, "Delete " + Kind(type_), name_);
+  }
   deleted_ = true;
   if (parent_ != nullptr) parent_->Retire(this);
   return 1;

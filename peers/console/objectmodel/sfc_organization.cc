@@ -2,6 +2,7 @@
 #include <unordered_map>
 
 #include "peers/console/objectmodel/names.h"
+#include "peers/console/objectmodel/sfc_audit.h"
 #include "peers/console/objectmodel/sfc_org_node.h"
 #include "peers/console/objectmodel/stub_call.h"
 #include "serverstub/nqserver.h"
@@ -143,6 +144,7 @@ int SFCOrganization::Add(SFCOrgNode* node) {
     });
     if (!ok) return 0;
     node->stored_ = true;
+    harrow::RecordChange(conid_, "Add organization", name, "", name_);
   }
   Adopt(std::unique_ptr<SFCOrgNode>(node));
   return 1;
@@ -202,9 +204,11 @@ int SFCOrganization::SetFlagOnServer(bool active, int value) {
 
 int SFCOrganization::ImportUser(const std::string& file, SFCProgressCallback callback) {
   std::string organization = name_;
-  return harrow::LongCall(conid_, callback, [&](ConnectDescr* cd, NqrDisplayProc display) {
+  int ok = harrow::LongCall(conid_, callback, [&](ConnectDescr* cd, NqrDisplayProc display) {
     return nqsImportUser(cd, file.c_str(), organization.c_str(), 0, display);
   });
+  if (ok) harrow::RecordChange(conid_, "Import user", organization, "", file);
+  return ok;
 }
 
 int SFCOrganization::ImportUserFromServer(const std::string& host, int port,
@@ -221,6 +225,7 @@ int SFCOrganization::ImportUserFromServer(const std::string& host, int port,
   ok = harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
     return nqsMoveNode(cd, user.c_str(), organization.c_str());
   });
+  if (ok) harrow::RecordChange(conid_, "Import user from server", user, host, organization);
   return ok != 0 && Refresh(0) != 0 ? 1 : 0;
 }
 

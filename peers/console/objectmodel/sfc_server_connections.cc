@@ -5,6 +5,7 @@
 
 #include "peers/console/objectmodel/sfc_collection.h"
 #include "peers/console/objectmodel/sfc_server.h"
+#include "peers/console/objectmodel/sfc_audit.h"
 #include "peers/console/objectmodel/stub_call.h"
 
 namespace {
@@ -52,7 +53,7 @@ int SFCServerConnectionPreferences::Refresh() {
 }
 
 int SFCServerConnectionPreferences::Save() {
-  return harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
+  int ok = harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
     if (!nqsSetServerTCPIPProtocol(cd, tcpEnabled_, static_cast<int>(addresses_.size()),
                                    addresses_.data()) ||
         nqsServerUpdatePorts(cd) != 0 ||
@@ -67,6 +68,8 @@ int SFCServerConnectionPreferences::Save() {
                                paths.data());
     return nqsGetLastError()[0] == '\0' ? 1 : 0;
   });
+  if (ok) harrow::RecordChange(conid_, "Save server connection preferences", "");
+  return ok;
 }
 
 int SFCServerConnectionPreferences::DoAutoDetectModems() {

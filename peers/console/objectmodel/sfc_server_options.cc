@@ -11,6 +11,7 @@
 
 #include "peers/console/objectmodel/sfc_server.h"
 #include "peers/console/objectmodel/sfc_server_connections.h"
+#include "peers/console/objectmodel/sfc_audit.h"
 #include "peers/console/objectmodel/stub_call.h"
 #include "serverstub/nqserver.h"
 #include "transport/nqrpc.h"
@@ -78,11 +79,17 @@ int SFCServer::GetBackupOptions(int& o1, int& o2, int& o3, int& o4) {
 int SFCServer::SetBackupOptions(int o1, int o2, int o3, int o4) {
   ServerOptionsRecord r;
   if (!ReadOptions(conid_, r)) return 0;
+  auto joined = [](int a, int b, int c, int d) {
+    return std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c) + "," + std::to_string(d);
+  };
+  std::string previous = joined(r.backup[0], r.backup[1], r.backup[2], r.backup[3]);
   r.backup[0] = o1;
   r.backup[1] = o2;
   r.backup[2] = o3;
   r.backup[3] = o4;
-  return WriteOptions(conid_, r);
+  int ok = WriteOptions(conid_, r);
+  if (ok) harrow::RecordChange(conid_, "Set server backup options", "", previous, joined(o1, o2, o3, o4));
+  return ok;
 }
 
 int SFCServer::GetRestoreOptions(std::string& location, int& prompt) {
@@ -96,9 +103,15 @@ int SFCServer::GetRestoreOptions(std::string& location, int& prompt) {
 int SFCServer::SetRestoreOptions(const std::string& location, int prompt) {
   ServerOptionsRecord r;
   if (!ReadOptions(conid_, r)) return 0;
+  std::string previous = std::string(r.restoreLocation) + "," + std::to_string(r.restorePrompt);
   if (!CopyField(location, r.restoreLocation, "SFCServer::SetRestoreOptions")) return 0;
   r.restorePrompt = prompt;
-  return WriteOptions(conid_, r);
+  int ok = WriteOptions(conid_, r);
+  if (ok) {
+    harrow::RecordChange(conid_, "Set server restore options", "", previous,
+                         location + "," + std::to_string(prompt));
+  }
+  return ok;
 }
 
 int SFCServer::GetCreateUserParams(int& value, std::string& text) {
@@ -112,9 +125,15 @@ int SFCServer::GetCreateUserParams(int& value, std::string& text) {
 int SFCServer::SetCreateUserParams(int value, const std::string& text) {
   ServerOptionsRecord r;
   if (!ReadOptions(conid_, r)) return 0;
+  std::string previous = std::to_string(r.createUserValue) + "," + r.createUserText;
   if (!CopyField(text, r.createUserText, "SFCServer::SetCreateUserParams")) return 0;
   r.createUserValue = value;
-  return WriteOptions(conid_, r);
+  int ok = WriteOptions(conid_, r);
+  if (ok) {
+    harrow::RecordChange(conid_, "Set new-user parameters", "", previous,
+                         std::to_string(value) + "," + text);
+  }
+  return ok;
 }
 
 int SFCServer::GetMerovantServers(std::vector<std::string>& names) {

@@ -1,6 +1,7 @@
 #include "peers/console/objectmodel/sfc_server_settings.h"
 
 #include "peers/console/objectmodel/sfc_server.h"
+#include "peers/console/objectmodel/sfc_audit.h"
 #include "peers/console/objectmodel/stub_call.h"
 #include "serverstub/nqserver.h"
 
@@ -23,11 +24,13 @@ int SFCServer::GetDataProtectionSecurityData(SFCDataProtection& out) {
 }
 
 int SFCServer::SetDataProtectionSecurityData(const SFCDataProtection& in) {
-  return harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
+  int ok = harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
     return nqsSetDataProtectionSecurityData(cd, in.tapeServer.c_str(), in.text2.c_str(),
                                             in.serverPassword.c_str(), in.text4.c_str(),
                                             in.localPassword.c_str());
   });
+  if (ok) harrow::RecordChange(conid_, "Set data protection", "", "", in.tapeServer);  // no passwords
+  return ok;
 }
 
 int SFCServer::GetDataGrowthScheduleAndFilter(SFCDataGrowth& out) {
@@ -40,10 +43,12 @@ int SFCServer::GetDataGrowthScheduleAndFilter(SFCDataGrowth& out) {
 }
 
 int SFCServer::SetDataGrowthScheduleAndFilter(const SFCDataGrowth& in) {
-  return harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
+  int ok = harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
     return nqsSetDataGrowthScheduleAndFilter(cd, in.first.c_str(), in.sizeLimit.c_str(),
                                              in.days.c_str(), in.hour.c_str(), in.minute.c_str());
   });
+  if (ok) harrow::RecordChange(conid_, "Set data growth schedule", "", "", in.first + "," + in.sizeLimit + "," + in.days + "," + in.hour + ":" + in.minute);
+  return ok;
 }
 
 int SFCServer::GetMediaManagementOptions(SFCMediaManagement& out) {
@@ -56,9 +61,11 @@ int SFCServer::GetMediaManagementOptions(SFCMediaManagement& out) {
 }
 
 int SFCServer::SetMediaManagementOptions(const SFCMediaManagement& in) {
-  return harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
+  int ok = harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
     return nqsSetMediaManagementOptions(cd, in.first.c_str(), in.second.c_str(), in.count.c_str());
   });
+  if (ok) harrow::RecordChange(conid_, "Set media management", "", "", in.first + "," + in.second + "," + in.count);
+  return ok;
 }
 
 int SFCServer::GetServerDomain(std::string& domain, int& isMember) {

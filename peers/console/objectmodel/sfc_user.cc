@@ -4,12 +4,16 @@
 #include <fstream>
 
 #include "clientstub/nqclient.h"
+#include "peers/console/objectmodel/sfc_audit.h"
 #include "peers/console/objectmodel/sfc_org_node.h"
 #include "peers/console/objectmodel/stub_call.h"
 #include "serverstub/nqserver.h"
 #include "transport/nqrpc.h"
 
 namespace {
+
+// Set while SetConfig saves: the change is recorded there, with its old value.
+thread_local bool g_savingConfig = false;
 
 // The flags of a user made by an administrator (not a domain account).
 constexpr unsigned long kNewUserFlags = 0x400;
@@ -73,10 +77,13 @@ int SFCUser::Save() {
   if (!EnsureLoaded()) return 0;
   std::string name = name_;
   const Values& v = V();
-  return harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
+  int ok = harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
     return nqsSetUserInfo(cd, name.c_str(), v.password.c_str(), v.configuration.c_str(),
                           v.dataPath.c_str(), v.version.c_str(), v.id, 1, 0, v.deployment);
   });
+  // SetConfig records its own change, with the configuration before and after.
+  if (ok && !g_savingConfig) harrow::RecordChange(conid_, "Save user", name);
+  return ok;
 }
 
 int SFCUser::AddToDB(SFCOrganization* organization) {
@@ -110,6 +117,7 @@ int SFCUser::AddToDB(SFCOrganization* organization) {
     return 1;
   });
   if (!ok) return 0;
+  harrow::RecordChange(conid_, "Add user", name, "", orgName);
   stored_ = true;
   loaded_ = false;  // the server normalises the configuration name: read it back
   return 1;
@@ -175,7 +183,13 @@ int SFCUser::SetConfig(const std::string& configuration) {
   if (!EnsureLoaded()) return 0;
   std::string previous = V().configuration;
   V().configuration = configuration;
-  if (Save()) return Refresh(0);
+  g_savingConfig = true;
+  int saved = Save();
+  g_savingConfig = false;
+  if (saved) {
+    harrow::RecordChange(conid_, "Change user configuration", name_, previous, configuration);
+    return Refresh(0);
+  }
   V().configuration = previous;
   return 0;
 }
@@ -243,14 +257,19 @@ int SFCUser::ClearPassword() {
   int ok = harrow::RemoteVoidCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
     nqsClearPassword(cd, name.c_str());
   });
-  if (ok) loaded_ = false;
+  if (ok) {
+    loaded_ = false;
+    harrow::RecordChange(conid_, "Clear user password", name);
+  }
   return ok;
 }
 
 int SFCUser::RestoreMigratedFiles(const std::string& path) {
-  return harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
+  int ok = harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
     return nqsRestoreMigratedFiles(cd, path.c_str());
   });
+  if (ok) harrow::RecordChange(conid_, "Restore migrated files", name_, "", path);
+  return ok;
 }
 
 int SFCUser::MoveUserData(const std::string& target, SFCProgressCallback callback) {
@@ -258,7 +277,10 @@ int SFCUser::MoveUserData(const std::string& target, SFCProgressCallback callbac
   int ok = harrow::LongCall(conid_, callback, [&](ConnectDescr* cd, NqrDisplayProc display) {
     return nqsMoveUserData(cd, name.c_str(), target.c_str(), display);
   });
-  if (ok) loaded_ = false;
+  if (ok) {
+    harrow::RecordChange(conid_, "Move user data", name, V().dataPath, target);
+    loaded_ = false;
+  }
   return ok;
 }
 
@@ -271,7 +293,10 @@ int SFCUser::ExportUserToServer(const std::string& host, int port, int moveMode,
     return nqsExportUserToServer(cd, name.c_str(), configuration.c_str(), organization.c_str(),
                                  host.c_str(), port, moveMode, display);
   });
-  if (ok) loaded_ = loginStateLoaded_ = false;
+  if (ok) {
+    harrow::RecordChange(conid_, "Move user to server", name, "", host + ":" + std::to_string(port));
+    loaded_ = loginStateLoaded_ = false;
+  }
   return ok;
 }
 
@@ -298,9 +323,11 @@ int SFCUser::Restore(const SFCRestoreRequest& request, SFCProgressCallback callb
     }
     return 0;
   }
-  return harrow::LongCall(conid_, callback, [&](ConnectDescr* cd, NqrDisplayProc display) {
+  ok = harrow::LongCall(conid_, callback, [&](ConnectDescr* cd, NqrDisplayProc display) {
     return nqsRestore(cd, job.c_str(), display, prompt);
   });
+  if (ok) harrow::RecordChange(conid_, "Restore files", name, request.source, request.destination);
+  return ok;
 }
 
 int SFCUser::RenameOnServer(const std::string& name) {
@@ -323,9 +350,15 @@ int SFCUser::SetFlagOnServer(bool active, int value) {
     (active ? V().active : V().isProtected) = value;
     return 1;
   }
+  EnsureLoaded();  // the value before, for the audit trail
   int ok = harrow::RemoteCall(conid_, harrow::Stub::kServer, [&](ConnectDescr* cd) {
     return active ? nqsSetActive(cd, name.c_str(), value) : nqsSetProtected(cd, name.c_str(), value);
   });
-  if (ok) (active ? V().active : V().isProtected) = value;
+  if (ok) {
+    int& flag = active ? V().active : V().isProtected;
+    harrow::RecordChange(conid_, active ? "Set user active" : "Set user protected", name,
+                         loaded_ ? std::to_string(flag) : "", std::to_string(value));
+    flag = value;
+  }
   return ok;
 }

@@ -25,6 +25,7 @@
 #include "peers/server/message_log.h"
 #include "peers/server/server.h"
 #include "peers/server/session.h"
+#include "platform/locale.h"
 #include "platform/side_file.h"
 
 namespace qorv::server {
@@ -58,15 +59,6 @@ std::time_t FromDos(unsigned long v) {
   t.tm_sec = static_cast<int>((v & 31) * 2);
   t.tm_isdst = -1;
   return std::mktime(&t);
-}
-
-std::string Stamp(const char* format) {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[40];
-  std::strftime(text, sizeof text, format, &local);
-  return text;
 }
 
 QORV_SERVER_FUNCTION("nqsSetupRestoreUser", kLoggedIn) {
@@ -274,7 +266,8 @@ void RecordRestore(Session& session, const UserRecord& user, const fs::path& use
   fs::path logs = userFolder / "Logs";
   std::error_code ec;
   fs::create_directories(logs, ec);
-  std::ofstream out(logs / ("Restore_" + Stamp("%Y%m%d_%H%M%S") + ".log"), std::ios::app);
+  std::ofstream out(logs / ("Restore_" + platform::FormatLocalNow("%Y%m%d_%H%M%S") + ".log"),
+                    std::ios::app);
   for (const std::string& line : run.log()) out << line << "\n";
   Transaction tx(session.store());
   LogAdminChange(tx, session, "User " + user.name + ": " + outcome);
@@ -311,7 +304,7 @@ QORV_SERVER_FUNCTION("nqsRestore", kLoggedIn) {
         if (!progress(0, user->name, static_cast<unsigned long>(total))) return false;
         RestoreRun run(session, job, *destination);
         run.log() = {"Restore " + request + " of user " + user->name + " by " + session.admin() +
-                         " started " + Stamp("%Y-%m-%d %H:%M:%S"),
+                         " started " + platform::FormatLocalNow("%Y-%m-%d %H:%M:%S"),
                      "Destination: " + WirePath(destinationText)};
         if (!run.CopyAll(files, progress, error)) return false;
         RecordRestore(session, *user, userFolder, run);

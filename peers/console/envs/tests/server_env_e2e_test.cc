@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "peers/console/envs/env.h"
+#include "peers/console/envs/event_observer.h"
 #include "peers/console/envs/tests/queue_ui_thread.h"
 #include "peers/console/objectmodel/sfc_configuration.h"
 #include "peers/console/objectmodel/sfc_org_node.h"
@@ -88,6 +89,23 @@ class RecordingSubscriber : public ISubscriber {
   std::vector<Seen> seen_;
 };
 
+// The console's history: every event once, with the connection's host name.
+class RecordingObserver : public IEventObserver {
+ public:
+  void OnServerEvent(const std::string& server, int event, const std::string& text) override {
+    std::lock_guard guard(lock_);
+    seen_.push_back(server + " " + EventName(event) + " " + text);
+  }
+  std::vector<std::string> Seen() {
+    std::lock_guard guard(lock_);
+    return seen_;
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<std::string> seen_;
+};
+
 class ServerEnvTest : public harrow_test::ServerFixture {};
 
 TEST_F(ServerEnvTest, UserCreatedRenamedAndDeletedElsewhereArriveInOrderOnTheUiThread) {
@@ -99,7 +117,9 @@ TEST_F(ServerEnvTest, UserCreatedRenamedAndDeletedElsewhereArriveInOrderOnTheUiT
   ASSERT_EQ(env->IsNotifying(), 1) << CEnv::GetLastError();
   RecordingSubscriber plain, busy(kNqrEventUserCreated);
   RecordingSubscriber relayedTo;
+  RecordingObserver history;
   ui.RunAndWait([&] {
+    SetEventObserver(&history);
     env->SubscribeServer(&plain);
     env->SubscribeServer(&busy);
     env->Subscribe(&relayedTo);
@@ -127,6 +147,18 @@ TEST_F(ServerEnvTest, UserCreatedRenamedAndDeletedElsewhereArriveInOrderOnTheUiT
   EXPECT_TRUE(relayedTo.Of({1, 22, 23}).empty());
   ui.RunAndWait([&] { env->NotifySubscribers(kNqrEventUserModified, "henry"); });
   EXPECT_EQ(events(relayedTo.Of({1})), (Events{{1, "henry"}}));
+  // The refused event is in the history once; what is relayed is not seen again.
+  std::vector<std::string> seen;
+  ui.RunAndWait([&] {
+    SetEventObserver(nullptr);
+    for (const std::string& line : history.Seen()) {
+      if (line.find("user_") != std::string::npos) seen.push_back(line);
+    }
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"127.0.0.1 user_created hank",
+                                            "127.0.0.1 user_name_change henry",
+                                            "127.0.0.1 user_modified henry",
+                                            "127.0.0.1 user_deleted henry"}));
 
   ui.RunAndWait([&] { env->SetDeleted(); });
   ui.RunAndWait([&] { env.reset(); });

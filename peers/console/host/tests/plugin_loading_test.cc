@@ -5,6 +5,7 @@
 
 #include "peers/console/host/class_registry.h"
 #include "peers/console/host/tests/host_fixture.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
 
 namespace {
@@ -68,6 +69,37 @@ TEST(PluginRegistration, ReportsMissingPluginsAndFallsBackToAnotherLanguage) {
   ASSERT_TRUE(OstrelReadRegistration(kTestPluginName, "DEU", registration, error)) << error;
   EXPECT_EQ(registration.language, "ENU");
   EXPECT_NE(registration.resourceFile.find("test_plugin.ENU"), std::string::npos);
+}
+
+TEST(PluginRegistration, TakesTheResourceFileOfTheUsersLanguageBesideTheRegisteredOne) {
+  qorv::testing::TempPrefix prefix("ostrel_language");
+  RegisterTestPlugin();
+  std::string english = prefix.path().string() + "/plugin.ENU";
+  std::string german = prefix.path().string() + "/plugin.DEU";
+  ASSERT_EQ(platform::RegSetString(platform::RegRoot::kLocalMachine,
+                                   std::string("Software\\Quintaris\\Ostrel2.1\\Plugins\\") +
+                                       kTestPluginName + "\\Locale\\ENU",
+                                   "ResourceDLL", english),
+            0);
+  for (const std::string& file : {english, german}) {
+    FILE* out = fopen(file.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    fclose(out);
+  }
+  struct Case {
+    const char* language;
+    const char* file;
+    const char* chosen;
+  };
+  const Case kCases[] = {{"DEU", "plugin.DEU", "DEU"}, {"deu", "plugin.DEU", "deu"},
+                         {"FRA", "plugin.ENU", "ENU"}, {"ENU", "plugin.ENU", "ENU"}};
+  for (const Case& c : kCases) {
+    OstrelPluginRegistration registration;
+    std::string error;
+    ASSERT_TRUE(OstrelReadRegistration(kTestPluginName, c.language, registration, error)) << error;
+    EXPECT_EQ(platform::BaseName(registration.resourceFile), c.file) << c.language;
+    EXPECT_EQ(registration.language, c.chosen) << c.language;
+  }
 }
 
 TEST(PluginLoad, FailsWithAReasonForAMissingLibraryOrBadResources) {

@@ -7,6 +7,7 @@
 #include "peers/console/host/host_services.h"
 #include "peers/console/host/output_view.h"
 #include "peers/console/host/report_html.h"
+#include "peers/console/host/web/journal_json.h"
 #include "peers/console/host/web/window_json.h"
 #include "platform/file_util.h"
 #include "platform/paths.h"
@@ -64,6 +65,15 @@ std::string PaneScript(const std::vector<std::string>& lines) {
          "else place();})();</script>";
 }
 
+// Gives `page`'s <html> element the language tag `lang` unless it names one itself.
+void TagLanguage(std::string& page, const std::string& lang) {
+  size_t html = page.find("<html");
+  if (html == std::string::npos) return;
+  size_t end = page.find('>', html);
+  if (end == std::string::npos || page.substr(html, end - html).find(" lang=") != std::string::npos) return;
+  page.insert(html + 5, " lang=\"" + lang + "\"");
+}
+
 json MenuJson(const OstrelMenu& menu) {
   json items = json::array();
   for (const OstrelMenuItem& item : menu) {
@@ -77,7 +87,27 @@ json MenuJson(const OstrelMenu& menu) {
 
 OstrelWebConsole::OstrelWebConsole(OstrelUiLoop& loop, std::function<void(const std::string&)> send,
                                    std::string token, std::string webRoot)
-    : loop_(loop), send_(std::move(send)), token_(std::move(token)), webRoot_(std::move(webRoot)) {}
+    : loop_(loop), send_(std::move(send)), token_(std::move(token)), webRoot_(std::move(webRoot)) {
+  // A change may be made on a report worker's thread: pushes leave from the UI thread.
+  OstrelSetJournalListeners(
+      [this](const OstrelEventRecord& r) {
+        loop_.Post([this, entry = OstrelEventJson(r)] { Push({{"push", "history"}, {"entry", entry}}); });
+      },
+      [this](const OstrelAuditRecord& r) {
+        loop_.Post([this, entry = OstrelAuditJson(r)] { Push({{"push", "audit"}, {"entry", entry}}); });
+      });
+}
+
+void OstrelWebConsole::SetLanguage(const std::string& language) {
+  static const std::map<std::string, std::string> kTags = {
+      {"DEU", "de"}, {"DES", "de"}, {"DEA", "de"}, {"FRA", "fr"}, {"JPN", "ja"}};
+  std::string upper = language;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  auto it = kTags.find(upper);
+  lang_ = it != kTags.end() ? it->second : "en";
+}
+
+OstrelWebConsole::~OstrelWebConsole() { OstrelSetJournalListeners(nullptr, nullptr); }
 
 void OstrelWebConsole::OnMessage(const std::string& text, OstrelWebServer::Reply reply) {
   loop_.Post([this, text, reply = std::move(reply)] {
@@ -192,7 +222,7 @@ json OstrelWebConsole::Handle(const json& request) {
   if (op == "hello") {
     COstrelTreeListItem* root = console_->Root();
     COstrelTreeListItem* selected = console_->Selected();
-    return {{"caption", caption_}, {"root", root ? NodeJson(root) : json(nullptr)},
+    return {{"caption", caption_}, {"lang", lang_}, {"root", root ? NodeJson(root) : json(nullptr)},
             {"selected", selected ? selected->Id() : ""}, {"output", OutputJson()}};
   }
   if (op == "children") {
@@ -258,6 +288,7 @@ json OstrelWebConsole::Handle(const json& request) {
     return {{"ok", OstrelApplyWindowInput(*window, request)}};
   }
   if (op == "output") return OutputJson();
+  if (op == "history" || op == "audit") return OstrelJournalJson(op);
   throw std::runtime_error("unknown request " + op);
 }
 
@@ -268,6 +299,9 @@ OstrelWebServer::Response OstrelWebConsole::Serve(const std::string& path) {
     auto it = documents_.find(std::strtoul(path.c_str() + 6, nullptr, 10));
     if (it == documents_.end()) return NotFound();
     return Document(it->second);
+  }
+  if (path == "/audit.csv") {
+    return {200, "text/csv; charset=utf-8", OstrelAuditCsv(OstrelReadAudit())};
   }
   if (path.rfind("/icons/", 0) == 0) {
     // "/icons/<size>/<index>": the picture the plug-in put at that index.
@@ -299,6 +333,7 @@ OstrelWebServer::Response OstrelWebConsole::ServePane(const std::string& rest) {
   response.pane = true;
   if (file == platform::BaseName(page)) {
     if (!platform::ReadWholeFile(page, response.body)) return NotFound();
+    TagLanguage(response.body, lang_);
     std::string script = PaneScript(info->lines);
     size_t body = response.body.rfind("</body>");
     response.body.insert(body == std::string::npos ? response.body.size() : body, script);

@@ -19,10 +19,18 @@ class OstrelWebConsole : public OstrelFrontend {
   // `webRoot` holds the front end's files (icons among them).
   OstrelWebConsole(OstrelUiLoop& loop, std::function<void(const std::string&)> send,
                    std::string token, std::string webRoot);
+  ~OstrelWebConsole() override;
+  OstrelWebConsole(const OstrelWebConsole&) = delete;
+  OstrelWebConsole& operator=(const OstrelWebConsole&) = delete;
   void Attach(OstrelConsole& console, std::string caption) {
     console_ = &console;
     caption_ = std::move(caption);
   }
+
+  // The three letters of the plug-in's resource language ("DEU"): the pages and the
+  // pane's templates then carry its language tag ("de"); English without one.
+  void SetLanguage(const std::string& language);
+  const std::string& LanguageTag() const { return lang_; }
 
   // Server handlers, called on the server's thread: the work is posted to the UI thread.
   void OnMessage(const std::string& text, OstrelWebServer::Reply reply);
@@ -30,7 +38,8 @@ class OstrelWebConsole : public OstrelFrontend {
 
   // Answers one request; on the UI thread. Throws std::exception for a bad request.
   nlohmann::json Handle(const nlohmann::json& request);
-  // Serves "/pane/<node>/<file>", "/open/<id>", "/icons/<size>/<index>"; UI thread.
+  // Serves "/pane/<node>/<file>", "/open/<id>", "/icons/<size>/<index>" and
+  // "/audit.csv" (the audit trail); UI thread.
   OstrelWebServer::Response Serve(const std::string& path);
 
   // OstrelFrontend
@@ -60,6 +69,7 @@ class OstrelWebConsole : public OstrelFrontend {
   OstrelUiLoop& loop_;
   std::function<void(const std::string&)> send_;
   std::string token_, webRoot_, caption_;
+  std::string lang_ = "en";
   OstrelConsole* console_ = nullptr;
   std::set<unsigned long> dirtyWindows_;
   bool flushPosted_ = false;

@@ -223,7 +223,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     if (path.find("..") != std::string::npos) return Send({404, "text/plain", "Not found\n"});
     if (path == "/" || path.rfind("/node/", 0) == 0) return Static("/index.html");
     if (path.rfind("/app/", 0) == 0) return Static(path.substr(4));
-    if (path.rfind("/icons/", 0) == 0) return Dynamic(path, false);
+    if (path.rfind("/icons/", 0) == 0 || path == "/audit.csv") return Dynamic(path, false);
     Send({404, "text/plain", "Not found\n"});
   }
 

@@ -5,6 +5,7 @@
 // Keyboard: a modal window keeps the focus inside it (Tab wraps) and gives it back to
 // where it came from when it closes; Escape cancels; Enter presses the default button.
 import { el, label } from './dom.js';
+import { t } from './i18n.js';
 
 const IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7;
 const WIZBACK = 12323, WIZNEXT = 12324, WIZFINISH = 12325;
@@ -168,7 +169,7 @@ export class Windows {
   }
 
   button(text, onClick, { primary = false, disabled = false, id } = {}) {
-    return el('button', { class: primary ? 'primary' : '', disabled, text, onclick: onClick, 'data-button': id });
+    return el('button', { class: primary ? 'primary' : '', disabled, text: t(text), onclick: onClick, 'data-button': id });
   }
 
   // The controls of a dialog or a page, on the template's grid.

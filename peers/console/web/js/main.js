@@ -2,6 +2,8 @@
 // the output view, and keeps the address bar on the selected node's path.
 import { Connection } from './connection.js';
 import { el } from './dom.js';
+import { setLanguage, t, translateStatic } from './i18n.js';
+import { JournalView } from './journal.js';
 import { ListView } from './list.js';
 import { SearchBox } from './search.js';
 import { Menus } from './menus.js';
@@ -20,6 +22,7 @@ class App {
     this.list = new ListView(document.getElementById('list'), this);
     this.menus = new Menus(this);
     this.windows = new Windows(this);
+    this.journal = new JournalView(this);
     this.pane = document.getElementById('pane');
     this.pageNode = 0;
     this.search = new SearchBox(this, document.getElementById('search-box'), document.getElementById('search-results'));
@@ -61,13 +64,17 @@ class App {
     await this.connection.open();
     const hello = await this.request('hello');
     this.caption = hello.caption;
+    setLanguage(hello.lang);
+    translateStatic();
     document.title = hello.caption;
     await this.tree.load(hello.root);
     this.showOutput(hello.output);
     window.addEventListener('message', (e) => this.onPaneMessage(e));
     window.addEventListener('popstate', () => this.followAddress(false));
     this.wireToolbar();
+    this.wireToolbarKeys();
     this.wireKeys();
+    this.journal.restore();
     const fromAddress = decodeURIComponent(location.pathname.replace(/^\/node\//, ''));
     const start = location.pathname.startsWith('/node/') ? fromAddress : (hello.selected || hello.root.path);
     await this.goToPath(start, 'replace');
@@ -133,7 +140,7 @@ class App {
     this.list.show(data);
     document.getElementById('tb-view').value = String(data.mode);
     for (const option of document.querySelectorAll('#tb-view option')) option.disabled = !data.modes.includes(Number(option.value));
-    this.status(`${data.rows.length} item${data.rows.length === 1 ? '' : 's'}`);
+    this.status(t(data.rows.length === 1 ? '{0} item' : '{0} items', data.rows.length));
   }
 
   // A fresh frame per page: changing a frame's address would add entries to the
@@ -238,6 +245,7 @@ class App {
         document.getElementById('status-busy').hidden = !message.busy;
         break;
       case 'document': this.openDocument(message); break;
+      case 'history': case 'audit': this.journal.add(message.push, message.entry); break;
       default: break;
     }
   }
@@ -254,12 +262,43 @@ class App {
     on('tb-properties', () => this.command(CMD_PROPERTIES));
     on('tb-delete', () => this.command(CMD_DELETE));
     on('output-close', () => this.toggleOutput());
+    on('tb-history', () => this.journal.toggle('history'));
+    on('tb-audit', () => this.journal.toggle('audit'));
     document.getElementById('tb-view').addEventListener('change', (e) => this.setViewMode(Number(e.target.value)));
+  }
+
+  // The toolbar is one stop of the Tab order: Left and Right (Home, End) move between
+  // its buttons, the view mode and the address; Tab comes back to the last one used.
+  wireToolbarKeys() {
+    const bar = document.getElementById('toolbar');
+    const items = () => [...bar.querySelectorAll(':scope > button, #tb-view, #address button')]
+      .filter((item) => !item.disabled && item.getClientRects().length);
+    let current = null;
+    const rove = (active) => {
+      const list = items();
+      current = list.includes(active) ? active : (list.includes(current) ? current : list[0]);
+      for (const item of list) item.tabIndex = item === current ? 0 : -1;
+    };
+    rove(null);
+    // The address bar's buttons are drawn anew on every navigation.
+    new MutationObserver(() => rove(current)).observe(bar, { childList: true, subtree: true });
+    bar.addEventListener('focusin', (e) => rove(e.target));
+    bar.addEventListener('keydown', (e) => {
+      if (!['ArrowLeft', 'ArrowRight', 'Home', 'End'].includes(e.key) || e.altKey || e.ctrlKey) return;
+      const list = items();
+      const at = list.indexOf(document.activeElement);
+      if (at < 0) return;
+      e.preventDefault();
+      const step = e.key === 'ArrowRight' ? 1 : -1;
+      const next = e.key === 'Home' ? 0 : e.key === 'End' ? list.length - 1 : (at + step + list.length) % list.length;
+      rove(list[next]);
+      list[next].focus();
+    });
   }
 
   wireKeys() {
     document.addEventListener('keydown', (e) => {
-      if (e.target.closest('.window') || e.target.matches('input, select, textarea')) return;
+      if (e.target.closest('.window, #journal') || e.target.matches('input, select, textarea')) return;
       if (e.key === 'F5') { e.preventDefault(); this.refresh(); } else if (e.key === 'Delete') {
         e.preventDefault();
         this.command(CMD_DELETE);

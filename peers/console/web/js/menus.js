@@ -3,6 +3,7 @@
 // with the keyboard as on the desktop: F10 reaches the bar, arrows move, Enter runs an
 // item, Escape closes and gives the focus back to where it was.
 import { el, label } from './dom.js';
+import { t } from './i18n.js';
 
 const VIEW_MODES = ['Large icons', 'Small icons', 'List', 'Details'];
 
@@ -73,7 +74,7 @@ export class Menus {
     this.bar.replaceChildren(...tops.map((top, i) => {
       const button = el('button', {
         class: 'menu-top', role: 'menuitem', 'aria-haspopup': 'menu', 'aria-expanded': 'false',
-        tabindex: i === 0 ? '0' : '-1', text: label(top.text),
+        tabindex: i === 0 ? '0' : '-1', text: t(label(top.text)),
       });
       button.addEventListener('focus', () => this.remember());
       button.addEventListener('click', (e) => {
@@ -96,7 +97,7 @@ export class Menus {
     const rect = button.getBoundingClientRect();
     // The View menu shows the list's mode as it is now.
     const items = top.text === '&View' ? this.viewItems() : top.items;
-    const menu = this.build(items, [this.app.selected], label(top.text));
+    const menu = this.build(items, [this.app.selected], t(label(top.text)));
     menu.style.left = `${rect.left}px`;
     menu.style.top = `${rect.bottom}px`;
     menu.addEventListener('keydown', (e) => this.onMenuKey(e, menu, button));
@@ -186,7 +187,7 @@ export class Menus {
         tabindex: '-1',
         role: item.radio ? 'menuitemradio' : checkable ? 'menuitemcheckbox' : 'menuitem',
         'aria-checked': checkable ? String(!!item.checked) : null,
-        disabled: item.enabled === false, text: label(item.text),
+        disabled: item.enabled === false, text: t(label(item.text)),
       });
       if (item.items?.length) {
         entry.setAttribute('aria-haspopup', 'menu');
