@@ -20,7 +20,7 @@ async function measure(page, lastRow) {
   await page.locator('#tree .tree-row', { hasText: /^Big list$/ }).click();
   await page.locator('#list .row', { hasText: /^row 00000/ }).waitFor();
   const shown = performance.now() - start;
-  await page.locator('#list-viewport').evaluate((v) => { v.scrollTop = v.scrollHeight; });
+  await page.locator('#list-grid').evaluate((v) => { v.scrollTop = v.scrollHeight; });
   await page.locator('#list .row', { hasText: new RegExp(`^${lastRow}`) }).waitFor();
   return { shown, scrolled: performance.now() - start };
 }

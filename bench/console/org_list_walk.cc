@@ -4,8 +4,12 @@
 //     (one transaction, the way the server's own tables hold them);
 //   org_list_walk walk HOST PORT ORGANIZATION USERS RUNS
 //     logs on as admin and RUNS times reads the organization tree afresh through
-//     SFCOrganization and walks the users of ORGANIZATION; prints the milliseconds of
-//     each run, one a line (the log-on is not timed).
+//     SFCOrganization and walks the users of ORGANIZATION, reading of each the values
+//     the console's list shows (name, state flags, last backup, storage,
+//     configuration, last login, data path, last host, deployment state, version, the
+//     moved flag of its icon) the way the object model offers them for many users
+//     (LoadUserValues, then the getters); prints the milliseconds of each run, one a
+//     line (the log-on is not timed).
 #include <sqlite3.h>
 
 #include <chrono>
@@ -78,20 +82,31 @@ int Walk(const std::string& host, int port, const std::string& organization, int
     if (!root->Refresh(0)) return Fail(SFCObject::GetLastError());
     SFCOrgNode* node = root->FindNode(organization);
     if (node == nullptr) return Fail("no organization " + organization);
+    if (node->GetType() != SFCOrgNode::kOrganization) return Fail(organization + " is a user");
+    if (!static_cast<SFCOrganization*>(node)->LoadUserValues()) {
+      return Fail(SFCObject::GetLastError());
+    }
     int count = 0;
     size_t characters = 0;
     node->SetStartPosition();
     for (SFCOrgNode* child = node->GetNext(); child != nullptr; child = node->GetNext()) {
       characters += child->GetName().size();
       ++count;
+      if (child->GetType() != SFCOrgNode::kUser) continue;
+      auto* user = static_cast<SFCUser*>(child);
+      characters += static_cast<size_t>(user->GetStatus()) + user->GetLastBackupDate().size() +
+                    std::to_string(user->GetStorageSize()).size() + user->GetConfig().size() +
+                    user->GetLastLoginDate().size() + user->GetDataPath().size() +
+                    user->GetLastHost().size() + std::to_string(user->GetDeploymentStat()).size() +
+                    user->GetVersion().size() + static_cast<size_t>(user->GetMoved());
     }
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                     .count();
     if (count != users) return Fail("walked " + std::to_string(count) + " users");
-    // The names are read, as a list would show them; their length goes to stderr at
+    // The values are read, as a list would show them; their length goes to stderr at
     // the end, so that reading them is kept.
     std::printf("%.3f\n", ms);
-    if (run + 1 == runs) std::fprintf(stderr, "%zu characters of names\n", characters);
+    if (run + 1 == runs) std::fprintf(stderr, "%zu characters of values\n", characters);
     std::fflush(stdout);
   }
   return 0;

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 #include "peers/console/host/host_services.h"
 #include "peers/console/host/resources.h"
 #include "plugin/framework/child_nodes.h"
@@ -128,6 +130,38 @@ CPluginNode* CPluginNode::InsertSorted(std::unique_ptr<CPluginNode> child) {
   size_t position = SortedPosition(child->GetName(), equal);
   if (equal) return nullptr;
   return static_cast<CPluginNode*>(InsertChild(position, std::move(child)));
+}
+
+size_t CPluginNode::InsertSorted(std::vector<std::unique_ptr<CPluginNode>> children) {
+  auto order = [](const std::unique_ptr<CPluginNode>& a, const std::unique_ptr<CPluginNode>& b) {
+    return strcasecmp(a->GetName().c_str(), b->GetName().c_str()) < 0;
+  };
+  // Stable, so that of equal names the one that came first is kept, as one-by-one
+  // insertion keeps it.
+  std::stable_sort(children.begin(), children.end(), order);
+  std::vector<std::pair<size_t, std::unique_ptr<COstrelTreeListItem>>> placed;
+  placed.reserve(children.size());
+  size_t position = 0;
+  const CPluginNode* previous = nullptr;
+  for (std::unique_ptr<CPluginNode>& child : children) {
+    const char* name = child->GetName().c_str();
+    if (previous != nullptr && strcasecmp(previous->GetName().c_str(), name) == 0) continue;
+    previous = child.get();
+    // The present children are in name order: one walk over them places all the new
+    // ones, each before the first greater name, as SortedPosition would.
+    bool equal = false;
+    for (; position < ChildCount(); ++position) {
+      auto* sibling = dynamic_cast<CPluginNode*>(Child(position));
+      if (sibling == nullptr) continue;
+      int compared = strcasecmp(name, sibling->GetName().c_str());
+      if (compared < 0) break;
+      if (compared == 0) equal = true;
+    }
+    if (!equal) placed.emplace_back(position, std::move(child));
+  }
+  size_t inserted = placed.size();
+  InsertChildren(std::move(placed));
+  return inserted;
 }
 
 void CPluginNode::PlaceSorted(CPluginNode* child) {

@@ -3,7 +3,9 @@
 // defaults that classes override as they need.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "peers/console/envs/subscriber.h"
 #include "plugin/framework/plugin_base.h"
@@ -71,6 +73,10 @@ class CPluginNode : public COstrelPluginBase, public ISubscriber {
   // Inserts `child` among the children in name order (case-insensitive); a child of
   // an equal name is not inserted and nullptr is returned.
   CPluginNode* InsertSorted(std::unique_ptr<CPluginNode> child);
+  // The same for many children at once, in O(n log n) for a list of thousands: the
+  // result is that of inserting them one by one in the given order (the first of
+  // equal names is kept). Returns the number inserted.
+  size_t InsertSorted(std::vector<std::unique_ptr<CPluginNode>> children);
   // Moves `child` (one of the children, renamed) to its place in name order, after any
   // child of an equal name, and marks the list changed.
   void PlaceSorted(CPluginNode* child);

@@ -166,10 +166,13 @@ void CSOrganizationTI::SyncChildren() {
       childOrganization->SyncChildren();
     }
   }
+  std::vector<std::unique_ptr<CPluginNode>> added;
+  bool usersAdded = false;
   for (SFCOrgNode* node : nodes) {
     if (shown.count(node) != 0 || node->GetDeleted()) continue;
     std::unique_ptr<CPluginNode> child;
     if (node->GetType() == SFCOrgNode::kUser) {
+      usersAdded = true;
       auto user = std::make_unique<CSUserTI>();
       user->Attach(static_cast<SFCUser*>(node));
       child = std::move(user);
@@ -180,10 +183,15 @@ void CSOrganizationTI::SyncChildren() {
     }
     child->SetName(node->GetName());
     child->SetOwner(owner_);
-    // Two nodes of one name (compared without case) show once.
-    if (InsertSorted(std::move(child)) != nullptr) changed = true;
+    added.push_back(std::move(child));
   }
+  // The renamed go to their places first: the new ones are merged into a list in order.
   for (CPluginNode* child : renamed) PlaceSorted(child);
+  // Two nodes of one name (compared without case) show once.
+  if (InsertSorted(std::move(added)) != 0) changed = true;
+  // The new rows' columns come from one call for all users. Should it fail (a server
+  // without it), each row reads its user when first drawn.
+  if (usersAdded) organization->LoadUserValues();
   if (changed) SetListInvalid();
 }
 

@@ -80,14 +80,18 @@ void CSUserTI::ReadRow() {
 
 int CSUserTI::LoadChildren() { return 1; }
 
-int CSUserTI::GetIcon() {
+bool CSUserTI::RowBusy() const {
   CSOrganizationTI* organization = Organization();
-  if (user_ == nullptr || (organization != nullptr && organization->TreeBusy())) {
-    return IconIndex("Unit_user.ico");
-  }
+  return user_ == nullptr || (organization != nullptr && organization->TreeBusy());
+}
+
+int CSUserTI::RowIcon(bool busy) {
+  if (busy) return IconIndex("Unit_user.ico");
   ReadRow();
   return icon_;
 }
+
+int CSUserTI::GetIcon() { return RowIcon(RowBusy()); }
 
 int CSUserTI::GetListViewInfo(treeListViewInfo*& info, int column, int) {
   // A row drawn for the first time takes an update that came while it was not shown.
@@ -95,17 +99,16 @@ int CSUserTI::GetListViewInfo(treeListViewInfo*& info, int column, int) {
     shown_ = true;
     Refresh();
   }
-  int icon = GetIcon();
-  CSOrganizationTI* organization = Organization();
-  bool busy = user_ == nullptr || (organization != nullptr && organization->TreeBusy());
+  // Asked once per cell, for every row of a large list: the busy state is found once.
+  bool busy = RowBusy();
+  int icon = RowIcon(busy);
   std::string text;
   if (column == 1) {
     text = name_;
   } else if (!busy && column >= 2 && column <= 11) {
-    ReadRow();
     text = row_[static_cast<size_t>(column)];
   }
-  cell_ = treeListViewInfo{icon, icon, text, 0};
+  cell_ = treeListViewInfo{icon, icon, std::move(text), 0};
   info = &cell_;
   return 1;
 }

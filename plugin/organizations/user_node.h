@@ -84,6 +84,10 @@ class CSUserTI : public CPluginNode {
   // again. A row drawn many times asks the server nothing more, even for a user the
   // server no longer has.
   void ReadRow();
+  // No values are shown while the tree is busy or the node has no user.
+  bool RowBusy() const;
+  // The row's icon; the plain user icon while busy.
+  int RowIcon(bool busy);
   int MoveToServer();
   int Report(ReportKind kind);
 

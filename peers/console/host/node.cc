@@ -156,6 +156,23 @@ COstrelTreeListItem* COstrelTreeListItem::InsertChild(size_t position,
   return children_[position].get();
 }
 
+void COstrelTreeListItem::InsertChildren(
+    std::vector<std::pair<size_t, std::unique_ptr<COstrelTreeListItem>>> placed) {
+  // One merge of the old and the new children, instead of one shift of the vector per
+  // child: a list of thousands of children is built in linear time.
+  std::vector<std::unique_ptr<COstrelTreeListItem>> merged;
+  merged.reserve(children_.size() + placed.size());
+  size_t old = 0;
+  for (auto& [position, child] : placed) {
+    if (!child) continue;
+    for (; old < children_.size() && old < position; ++old) merged.push_back(std::move(children_[old]));
+    child->parent_ = this;
+    merged.push_back(std::move(child));
+  }
+  for (; old < children_.size(); ++old) merged.push_back(std::move(children_[old]));
+  children_ = std::move(merged);
+}
+
 std::unique_ptr<COstrelTreeListItem> COstrelTreeListItem::DetachChild(COstrelTreeListItem* child) {
   for (auto it = children_.begin(); it != children_.end(); ++it) {
     if (it->get() == child) {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "peers/console/host/ostrel_api.h"
@@ -157,6 +158,10 @@ class OSTREL_API COstrelTreeListItem {
   // ---- Children, owned by the host through this node.
   COstrelTreeListItem* AddChild(std::unique_ptr<COstrelTreeListItem> child);
   COstrelTreeListItem* InsertChild(size_t position, std::unique_ptr<COstrelTreeListItem> child);
+  // Inserts many children in one pass: each goes before the child that stood at its
+  // position before the call (past the end: appended); positions must not decrease,
+  // and children of one position keep their order.
+  void InsertChildren(std::vector<std::pair<size_t, std::unique_ptr<COstrelTreeListItem>>> placed);
   size_t ChildCount() const { return children_.size(); }
   COstrelTreeListItem* Child(size_t index) const { return children_[index].get(); }
   // Takes the child out of this node and hands it over. nullptr when not a child.

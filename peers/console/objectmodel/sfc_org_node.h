@@ -105,6 +105,12 @@ class SFC_EXPORT SFCOrganization : public SFCOrgNode {
   int Refresh(int flag = 0) override;
   int Save() override;
 
+  // Reads the values of this organization's users that were not read yet (those the
+  // getters of SFCUser give, the login state too) in one call, where each user would
+  // otherwise ask twice on first use. 1 (also when none was wanted); 0 with the
+  // server's text, and the users then read their values one by one as before.
+  int LoadUserValues();
+
   // Stores `node` (not stored) on the server under this organization and takes it
   // over. 1; 0 with the server's text, and the caller keeps `node`.
   int Add(SFCOrgNode* node);
@@ -265,6 +271,8 @@ class SFC_EXPORT SFCUser : public SFCOrgNode {
   int EnsureLoginState();
   // The values, made on first use: a tree of many users reads few of them.
   Values& V();
+
+  friend class SFCOrganization;  // fills the values of many users at once
 
   std::unique_ptr<Values> values_;
   bool loaded_ = false;

@@ -176,4 +176,47 @@ TEST_F(FrameworkTest, SortedInsertionSkipsEqualNames) {
   EXPECT_EQ(names, (std::vector<std::string>{"alpha", "beta", "Charlie", "Delta"}));
 }
 
+// Many children inserted at once end as the same children inserted one by one: in
+// name order without regard to case, the first of equal names kept (among the new
+// ones and against those already there).
+TEST_F(FrameworkTest, SortedInsertionOfManyMatchesOneByOne) {
+  auto named = [](const std::string& name) {
+    auto node = std::make_unique<CPluginFolderNode>();
+    node->SetName(name);
+    return node;
+  };
+  auto names = [](const CPluginNode& parent) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < parent.ChildCount(); ++i) out.push_back(static_cast<CPluginNode*>(parent.Child(i))->GetName());
+    return out;
+  };
+  struct Case {
+    std::vector<std::string> present, added, expected;
+  };
+  const std::vector<Case> cases = {
+      {{}, {"delta", "Alpha", "charlie", "alpha", "Bravo"}, {"Alpha", "Bravo", "charlie", "delta"}},
+      {{"beta", "Delta"}, {"ECHO", "beta", "Alpha", "delta", "Charlie", "BETA2", "a"},
+       {"a", "Alpha", "beta", "BETA2", "Charlie", "Delta", "ECHO"}},
+      {{"m"}, {}, {"m"}},
+      {{"b", "d"}, {"e", "c", "a", "C"}, {"a", "b", "c", "d", "e"}},
+  };
+  for (const Case& c : cases) {
+    CPluginFolderNode oneByOne, atOnce;
+    for (const std::string& name : c.present) {
+      oneByOne.InsertSorted(named(name));
+      atOnce.InsertSorted(named(name));
+    }
+    size_t expectedCount = 0;
+    std::vector<std::unique_ptr<CPluginNode>> batch;
+    for (const std::string& name : c.added) {
+      if (oneByOne.InsertSorted(named(name)) != nullptr) ++expectedCount;
+      batch.push_back(named(name));
+    }
+    EXPECT_EQ(atOnce.InsertSorted(std::move(batch)), expectedCount);
+    EXPECT_EQ(names(atOnce), c.expected);
+    EXPECT_EQ(names(oneByOne), c.expected);
+    for (size_t i = 0; i < atOnce.ChildCount(); ++i) EXPECT_EQ(atOnce.Child(i)->GetParent(), &atOnce);
+  }
+}
+
 }  // namespace

@@ -217,6 +217,47 @@ TEST_F(ObjectModelTest, UserValuesAndConfigurationReachASecondConnection) {
   EXPECT_EQ(seen->GetLastBackupDate(), "");
 }
 
+// A list of many users reads their values in one call: afterwards the users answer
+// from what that call brought (a change made since is not seen until their Refresh),
+// and what they answer is what a user read alone answers.
+TEST_F(ObjectModelTest, UsersOfAnOrganizationReadTheirValuesInOneCall) {
+  SFCServer* first = Connect(server_, "127.0.0.1");
+  SFCServer* second = Connect(server_, "localhost");
+  ASSERT_TRUE(first && second);
+  SFCUser* bob = AddUser(first, first->GetMyOrganization(), "bob");
+  SFCUser* carol = AddUser(first, first->GetMyOrganization(), "carol");
+  ASSERT_TRUE(bob && carol);
+  ASSERT_EQ(bob->SetActive(0), 1) << SFCObject::GetLastError();
+  ASSERT_EQ(carol->SetProtected(1), 1) << SFCObject::GetLastError();
+
+  SFCOrganization* root = second->GetMyOrganization();
+  ASSERT_EQ(root->Refresh(), 1);
+  ASSERT_EQ(root->LoadUserValues(), 1) << SFCObject::GetLastError();
+  ASSERT_EQ(bob->SetActive(1), 1);
+  auto* seenBob = dynamic_cast<SFCUser*>(root->FindNode("bob"));
+  auto* seenCarol = dynamic_cast<SFCUser*>(root->FindNode("carol"));
+  ASSERT_TRUE(seenBob && seenCarol);
+  EXPECT_EQ(seenBob->GetStatus(), 1) << "the values of the one call";
+  ASSERT_EQ(seenBob->Refresh(0), 1);
+  EXPECT_EQ(seenBob->GetStatus(), 0) << "read again";
+
+  ASSERT_EQ(carol->Refresh(0), 1);
+  EXPECT_EQ(seenCarol->GetPassword(), carol->GetPassword());
+  EXPECT_EQ(seenCarol->GetPassword(), "pw");
+  EXPECT_EQ(seenCarol->GetID(), carol->GetID());
+  EXPECT_EQ(seenCarol->GetStatus(), 2);
+  EXPECT_EQ(seenCarol->GetConfig(), carol->GetConfig());
+  EXPECT_EQ(seenCarol->GetDataPath(), carol->GetDataPath());
+  EXPECT_EQ(seenCarol->GetCodepage(), carol->GetCodepage());
+  EXPECT_EQ(seenCarol->GetLastHost(), carol->GetLastHost());
+  EXPECT_EQ(seenCarol->GetVersion(), carol->GetVersion());
+  EXPECT_EQ(seenCarol->GetStorageSize(), carol->GetStorageSize());
+  EXPECT_EQ(seenCarol->GetDeploymentStat(), carol->GetDeploymentStat());
+  EXPECT_EQ(seenCarol->GetLastBackupDate(), carol->GetLastBackupDate());
+  EXPECT_EQ(seenCarol->GetLastLoginDate(), carol->GetLastLoginDate());
+  EXPECT_EQ(seenCarol->GetMoved(), carol->GetMoved());
+}
+
 TEST_F(ObjectModelTest, UserMovedToASecondServerIsMarkedMovedAndNeverLoggedOn) {
   qorv_test::ServerProcess other;
   SFCServer *here = nullptr, *there = nullptr;
