@@ -8,6 +8,7 @@
 #include "peers/console/host/output_view.h"
 #include "peers/console/host/report_html.h"
 #include "peers/console/host/web/journal_json.h"
+#include "peers/console/host/web/json_text.h"
 #include "peers/console/host/web/window_json.h"
 #include "platform/file_util.h"
 #include "platform/paths.h"
@@ -115,6 +116,12 @@ void OstrelWebConsole::OnMessage(const std::string& text, OstrelWebServer::Reply
     try {
       json request = json::parse(text);
       answer["reply"] = request.value("rid", 0);
+      if (request.value("op", "") == "list") {
+        // The list's rows are written as text, the rest of the answer around them.
+        std::string list = ListText(NodeOf(request));
+        reply("{\"reply\":" + answer["reply"].dump() + ",\"result\":" + list + "}");
+        return;
+      }
       answer["result"] = Handle(request);
     } catch (const std::exception& e) {
       answer["error"] = e.what();
@@ -150,7 +157,7 @@ json OstrelWebConsole::NodeJson(COstrelTreeListItem* node) {
           {"kids", node->HasTreeItems() != 0}, {"path", node->Id()}};
 }
 
-json OstrelWebConsole::ListJson(COstrelTreeListItem* node) {
+std::string OstrelWebConsole::ListText(COstrelTreeListItem* node) {
   console_->EnsureChildren(node);
   std::vector<std::string> names;
   std::vector<int> widths, formats, ids;
@@ -171,27 +178,35 @@ json OstrelWebConsole::ListJson(COstrelTreeListItem* node) {
                        {"format", i < static_cast<int>(formats.size()) ? formats[i] : 0},
                        {"id", i < static_cast<int>(ids.size()) ? ids[i] : i + 1}});
   }
-  json rows = json::array();
+  json modes = json::array();
+  for (int mode = 0; mode <= 3; ++mode) {
+    if (node->HasViewMode(mode)) modes.push_back(mode);
+  }
+  json head = {{"h", node->Handle()}, {"columns", columns}, {"mode", node->GetViewMode()},
+               {"modes", modes}};
+  std::string text = head.dump(-1, ' ', false, json::error_handler_t::replace);
+  text.pop_back();  // its closing brace: the rows follow
+  text += ",\"rows\":[";
+  std::string cells;
   for (size_t i = 0; i < node->ChildCount(); ++i) {
     COstrelTreeListItem* child = node->Child(i);
-    json cells = json::array();
+    cells.clear();
     int icon = 0;
     for (int c = 0; c < count; ++c) {
       treeListViewInfo* info = nullptr;
       if (byName) child->GetTreeViewInfo(info, 0);
       else child->GetListViewInfo(info, c < static_cast<int>(ids.size()) ? ids[c] : c + 1, 0);
-      cells.push_back(info ? info->text : "");
+      if (c > 0) cells += ',';
+      OstrelAppendJsonString(cells, info ? std::string_view(info->text) : std::string_view());
       if (c == 0 && info) icon = info->image;
     }
-    rows.push_back({{"h", child->Handle()}, {"icon", icon}, {"cells", std::move(cells)},
-                    {"kids", child->HasTreeItems() != 0}});
+    if (i > 0) text += ',';
+    text += "{\"h\":" + std::to_string(child->Handle()) + ",\"icon\":" + std::to_string(icon) +
+            ",\"cells\":[" + cells + "],\"kids\":" + (child->HasTreeItems() != 0 ? "true" : "false") +
+            "}";
   }
-  json modes = json::array();
-  for (int mode = 0; mode <= 3; ++mode) {
-    if (node->HasViewMode(mode)) modes.push_back(mode);
-  }
-  return {{"h", node->Handle()}, {"columns", columns}, {"mode", node->GetViewMode()},
-          {"modes", modes}, {"rows", std::move(rows)}};
+  text += "]}";
+  return text;
 }
 
 json OstrelWebConsole::PageJson(COstrelTreeListItem* node) {
@@ -234,7 +249,7 @@ json OstrelWebConsole::Handle(const json& request) {
     }
     return {{"nodes", nodes}};
   }
-  if (op == "list") return ListJson(NodeOf(request));
+  if (op == "list") return json::parse(ListText(NodeOf(request)));
   if (op == "search") {
     // The search box: the root node answers for the whole tree.
     COstrelTreeListItem* root = console_->Root();

@@ -53,8 +53,9 @@ class OstrelWebConsole : public OstrelFrontend {
   void Busy(bool busy) override;
   void OpenDocument(const std::string& path) override;
 
-  // The JSON of a node's list (columns, view mode, rows), as the "list" request answers.
-  nlohmann::json ListJson(COstrelTreeListItem* node);
+  // The JSON text of a node's list (columns, view mode, rows), as the "list" request
+  // answers. Written as text: a list of thousands of rows is not built as a document.
+  std::string ListText(COstrelTreeListItem* node);
 
  private:
   void Push(const nlohmann::json& message);
