@@ -167,12 +167,12 @@ void CSOrganizationTI::SyncChildren() {
     }
   }
   std::vector<std::unique_ptr<CPluginNode>> added;
-  bool usersAdded = false;
+  size_t usersAdded = 0;
   for (SFCOrgNode* node : nodes) {
     if (shown.count(node) != 0 || node->GetDeleted()) continue;
     std::unique_ptr<CPluginNode> child;
     if (node->GetType() == SFCOrgNode::kUser) {
-      usersAdded = true;
+      ++usersAdded;
       auto user = std::make_unique<CSUserTI>();
       user->Attach(static_cast<SFCUser*>(node));
       child = std::move(user);
@@ -189,9 +189,12 @@ void CSOrganizationTI::SyncChildren() {
   for (CPluginNode* child : renamed) PlaceSorted(child);
   // Two nodes of one name (compared without case) show once.
   if (InsertSorted(std::move(added)) != 0) changed = true;
-  // The new rows' columns come from one call for all users. Should it fail (a server
-  // without it), each row reads its user when first drawn.
-  if (usersAdded) organization->LoadUserValues();
+  // The new rows' columns come from one call for all users of the organization. A few
+  // new users (added while the list is shown) read their own when first drawn: two
+  // small calls each cost less than the whole organization's answer. Should the call
+  // fail (a server without it), each row reads its user too.
+  constexpr size_t kFewUsers = 8;
+  if (usersAdded > kFewUsers) organization->LoadUserValues();
   if (changed) SetListInvalid();
 }
 

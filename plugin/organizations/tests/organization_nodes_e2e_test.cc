@@ -143,6 +143,31 @@ TEST_F(OrganizationNodes, ChildrenAreSortedWithElevenUserColumnsAndIcons) {
   EXPECT_EQ(Node("My Organization")->CanDrag(), 0);
 }
 
+// A large organization's rows take their users' values from one read of them all
+// (more than a few users are new to the list): each row shows its own user's.
+TEST_F(OrganizationNodes, ALargeOrganizationsRowsShowTheirUsersValues) {
+  if (second_ == nullptr) second_ = Connect(server_, "localhost");
+  SFCOrganization* root = second_->GetMyOrganization();
+  ASSERT_EQ(root->Refresh(), 1);
+  auto* big = new SFCOrganization(second_->GetConid(), "Big");
+  ASSERT_EQ(root->Add(big), 1) << SFCObject::GetLastError();
+  std::vector<std::string> names, locked;
+  for (int i = 11; i >= 0; --i) {
+    std::string name = "user" + std::to_string(10 + i);
+    auto* user = new SFCUser(second_->GetConid(), name, 1);
+    user->SetPassword("pw");
+    ASSERT_EQ(big->Add(user), 1) << SFCObject::GetLastError();
+    if (i % 5 == 0) ASSERT_EQ(user->SetActive(0), 1);
+    names.insert(names.begin(), name);
+    locked.insert(locked.begin(), i % 5 == 0 ? "Yes" : "No");
+  }
+  EXPECT_EQ(Names("My Organization/Big"), names);
+  EXPECT_EQ(host.ListColumn("My Organization/Big", 2), locked);
+  EXPECT_EQ(host.ListColumn("My Organization/Big", 6), std::vector<std::string>(12, "Default"));
+  EXPECT_EQ(Node("My Organization/Big/user15")->GetIcon(), 23) << "Lockup.ico";
+  EXPECT_EQ(Node("My Organization/Big/user16")->GetIcon(), 22) << "Unit_user.ico";
+}
+
 TEST_F(OrganizationNodes, NewOrganizationAndUserComeInSorted) {
   host.Frontend().Expect(Script::Dialog({{qorvdlgs::kOrgName, "Accounts"}}, IDOK));
   EXPECT_EQ(host.Run("My Organization", kCmdNew), 1);
