@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,8 +21,13 @@ pid_t Spawn(const std::string& binary, const std::vector<std::string>& args,
             const std::string& folder, int& stdoutRead) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid == 0) {
+    // A test that crashes must not leave its server running: the server would keep
+    // the test's output pipe open, and the test runner would wait for it until its
+    // timeout.
+    if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) _exit(125);
     dup2(fds[1], STDOUT_FILENO);
     if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
     std::vector<char*> argv;

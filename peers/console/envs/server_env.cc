@@ -1,6 +1,6 @@
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
-#include <future>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -88,6 +88,30 @@ struct CServerEnv::Shared {
   }
 };
 
+// The UI thread's answer to one event text, given once: by the task that delivers the
+// event, or by the relay's detaching, whichever comes first.
+class EventAnswer {
+ public:
+  void Give(int value) {
+    std::lock_guard guard(lock_);
+    if (given_) return;
+    given_ = true;
+    value_ = value;
+    ready_.notify_all();
+  }
+  // The answer, or `fallback` when none came within `wait`.
+  int Wait(std::chrono::seconds wait, int fallback) {
+    std::unique_lock guard(lock_);
+    return ready_.wait_for(guard, wait, [this] { return given_; }) ? value_ : fallback;
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable ready_;
+  bool given_ = false;
+  int value_ = 1;
+};
+
 // The notification sink: runs on the notifier thread and hands each event to the UI
 // thread. It lives for the process, as the notifier thread may outlive the
 // environment; once detached it drops what still arrives.
@@ -99,15 +123,17 @@ class CServerEnv::Relay final : public INotificationSink {
     std::shared_ptr<Shared> shared = Attached();
     IUiDispatcher* ui = GetUiDispatcher();
     if (shared == nullptr || ui == nullptr) return 1;
-    auto answer = std::make_shared<std::promise<int>>();
-    std::future<int> future = answer->get_future();
+    auto answer = std::make_shared<EventAnswer>();
     std::string utf8 =
         platform::WideToMultiByte(text != nullptr ? text : L"", platform::kCodePageUtf8);
-    if (!ui->Post([shared, code, utf8, answer] { answer->set_value(shared->DeliverText(code, utf8)); })) {
+    if (!Pend(answer)) return 1;
+    if (!ui->Post([shared, code, utf8, answer] { answer->Give(shared->DeliverText(code, utf8)); })) {
+      Unpend(answer);
       return 1;
     }
-    if (future.wait_for(kAnswerWait) != std::future_status::ready) return 1;
-    return future.get();
+    const int result = answer->Wait(kAnswerWait, 1);
+    Unpend(answer);
+    return result;
   }
 
   void OnEvent(int code) override {
@@ -119,9 +145,14 @@ class CServerEnv::Relay final : public INotificationSink {
     });
   }
 
+  // No more events are handed on. A notifier thread waiting for the UI thread's answer
+  // is let go at once: the UI thread may be closing the connection right now and wait
+  // for that thread to end.
   void Detach() {
     std::lock_guard guard(lock_);
     shared_.reset();
+    for (const std::shared_ptr<EventAnswer>& answer : pending_) answer->Give(1);
+    pending_.clear();
   }
 
  private:
@@ -129,9 +160,21 @@ class CServerEnv::Relay final : public INotificationSink {
     std::lock_guard guard(lock_);
     return shared_;
   }
+  // Notes an answer being waited for; false once detached.
+  bool Pend(const std::shared_ptr<EventAnswer>& answer) {
+    std::lock_guard guard(lock_);
+    if (shared_ == nullptr) return false;
+    pending_.push_back(answer);
+    return true;
+  }
+  void Unpend(const std::shared_ptr<EventAnswer>& answer) {
+    std::lock_guard guard(lock_);
+    std::erase(pending_, answer);
+  }
 
   std::mutex lock_;
   std::shared_ptr<Shared> shared_;  // null once detached
+  std::vector<std::shared_ptr<EventAnswer>> pending_;
 };
 
 namespace {
