@@ -6,6 +6,8 @@
 
 class CSToolsTI : public CPluginNode {
  public:
+  // In the tree, so that its two nodes can be opened from it.
+  int HasTreeItems() override { return 1; }
   int LoadChildren() override;
   int GetIcon() override;
   void GetPageData(std::string& caption, std::string& image, std::string& comment) override;
