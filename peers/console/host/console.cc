@@ -91,6 +91,13 @@ bool OstrelConsole::Select(COstrelTreeListItem* node) {
   return true;
 }
 
+bool OstrelConsole::SelectInList(COstrelTLItemList& selection) {
+  if (selection.empty()) return false;
+  // No Navigated: the address and the tree stay on the node whose list this is.
+  selection.front()->ItemSelected(selection);
+  return true;
+}
+
 bool OstrelConsole::NavigateTo(const std::string& path) {
   // Page links write paths from the top of the tree as ".../<root>/...".
   constexpr std::string_view kTop = ".../";

@@ -47,6 +47,10 @@ class OSTREL_API OstrelConsole {
   // Selects the node at `path` (a leading ".../" stands for the top of the tree); false
   // when there is none.
   bool NavigateTo(const std::string& path);
+  // Rows selected in the list of the selected node: the first hears of the whole
+  // selection (ItemSelected) and its page is the one shown; the tree keeps its node.
+  // False for an empty selection.
+  bool SelectInList(COstrelTLItemList& selection);
 
   // The selected path is kept in the profile (section "Ostrel21", key "LastPath") and
   // selected again at the next start, building children on the way. RestoreSelection

@@ -275,6 +275,17 @@ json OstrelWebConsole::Handle(const json& request) {
     console_->Select(node);
     return {{"path", node->Id()}, {"page", PageJson(node)}};
   }
+  if (op == "listselect") {
+    // The list's selection: its first row's page, or the tree node's when none is left.
+    COstrelTreeListItem* shown = console_->Selected();
+    if (!request.value("nodes", json::array()).empty()) {
+      COstrelTLItemList nodes = NodesOf(request);
+      console_->SelectInList(nodes);
+      shown = nodes.front();
+    }
+    if (!shown) return nullptr;
+    return {{"h", shown->Handle()}, {"page", PageJson(shown)}};
+  }
   if (op == "page") return {{"page", PageJson(NodeOf(request))}};
   if (op == "menu") return MenuJson(console_->Menu(NodeOf(request), request.value("which", "app")));
   if (op == "command") {

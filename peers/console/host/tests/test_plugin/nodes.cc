@@ -60,8 +60,29 @@ int CTestNode::ListColumns(std::vector<std::string>& names, std::vector<int>& wi
 int CTestNode::GetHtmlViewInfo(htmlViewInfo*& info, int) {
   page_.page = TestSettings().folder + "/html/frame.htm";
   page_.lines = {"NodeCaption=" + name_, "NodeImage=", "NodeComment=" + PageComment()};
+  if (selectedWith_.size() > 1) {
+    page_.lines = {OstrelFormatString("NodeCaption=%zu items selected", selectedWith_.size()),
+                   "NodeImage=", "NodeComment=" + SelectedNames()};
+  }
   info = &page_;
   return 1;
+}
+
+int CTestNode::ItemSelected(COstrelTLItemList& selection) {
+  selectedWith_.clear();
+  for (COstrelTreeListItem* node : selection) {
+    auto* test = dynamic_cast<CTestNode*>(node);
+    selectedWith_.push_back(test ? test->Name() : "?");
+  }
+  // The trace is how the host's tests see which node was called with what.
+  OstrelPluginTrace(1, this, "nodes.cc", __LINE__, 4, ("ItemSelected " + SelectedNames()).c_str());
+  return 1;
+}
+
+std::string CTestNode::SelectedNames() const {
+  std::string names;
+  for (const std::string& name : selectedWith_) names += (names.empty() ? "" : ", ") + name;
+  return names;
 }
 
 int CTestNode::AppMenuInfo(OstrelMenu& menu) {

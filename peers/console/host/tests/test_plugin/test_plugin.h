@@ -36,6 +36,9 @@ class CTestNode : public COstrelTreeListItem {
   int ListColumns(std::vector<std::string>& names, std::vector<int>& widths,
                   std::vector<int>& formats, std::vector<int>& ids) override;
   int GetHtmlViewInfo(htmlViewInfo*& info, int kind) override;
+  // Keeps the selection and traces it; a selection of several makes the page count
+  // and name them.
+  int ItemSelected(COstrelTLItemList& selection) override;
   int AppMenuInfo(OstrelMenu& menu) override;
   int TreeMenuInfo(OstrelMenu& menu) override;
   int ListMenuInfo(OstrelMenu& menu) override;
@@ -68,6 +71,9 @@ class CTestNode : public COstrelTreeListItem {
   std::string name_;
   int viewMode_ = kReport;
   int icon_ = 1;
+  // The names of the selection ItemSelected last had ("beta, alpha").
+  std::vector<std::string> selectedWith_;
+  std::string SelectedNames() const;
 
  private:
   treeListViewInfo cell_;
