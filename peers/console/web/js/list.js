@@ -41,6 +41,7 @@ export class ListView {
 
   show(data) {
     const sameNode = this.data.h === data.h;
+    const selectedBefore = this.selected.size;
     this.data = data;
     this.order = data.rows.map((_, i) => i);
     if (!sameNode) {
@@ -56,6 +57,8 @@ export class ListView {
     this.applySort();
     this.drawHeader();
     this.draw(true);
+    // Rows that went (deleted, moved) leave the selection: the page follows.
+    if (sameNode && this.selected.size !== selectedBefore) this.app.selectionChanged(this.selectedHandles());
   }
 
   geometry() {

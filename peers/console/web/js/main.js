@@ -103,6 +103,7 @@ class App {
     // The host answers a selection with a "navigated" push too; only navigations
     // the host starts itself (a page link, a new item) are followed.
     this.selecting = (this.selecting || 0) + 1;
+    this.forgetListSelection();
     const result = await this.request('select', { node: handle }).finally(() => { this.selecting -= 1; });
     this.selected = handle;
     this.selectedPath = result.path;
@@ -153,9 +154,16 @@ class App {
     this.pane = frame;
   }
 
+  // The page shown again: a list row's while it is the one shown, else the tree node's
+  // (also when the row has gone meanwhile).
   async reloadPage() {
-    const { page } = await this.request('page', { node: this.selected });
-    this.showPage(this.selected, page);
+    let node = this.pageNode || this.selected;
+    let answer = await this.request('page', { node }).catch(() => null);
+    if (!answer && node !== this.selected) {
+      node = this.selected;
+      answer = await this.request('page', { node });
+    }
+    this.showPage(node, answer.page);
   }
 
   onPaneMessage(e) {
@@ -167,8 +175,34 @@ class App {
     }
   }
 
+  // The list's selection goes to the host, which tells its first row (ItemSelected),
+  // and the pane shows that row's page; with no row selected, the tree node's page.
+  // Arrow keys held down change it many times a second: only a selection that stays
+  // for a moment is sent.
   selectionChanged(handles) {
     this.listSelection = handles;
+    clearTimeout(this.listSelectTimer);
+    const key = handles.join(',');
+    if (key === this.listSelectSent) return;
+    this.listSelectTimer = setTimeout(() => this.sendListSelection(handles, key), 120);
+  }
+
+  async sendListSelection(handles, key) {
+    this.listSelectSent = key;
+    const ticket = this.listSelectTicket = (this.listSelectTicket || 0) + 1;
+    const node = this.selected;
+    const answer = await this.request('listselect', { nodes: handles }).catch((e) => this.status(e.message));
+    // A later selection, in the list or the tree, has its own page.
+    if (!answer || ticket !== this.listSelectTicket || node !== this.selected) return;
+    this.showPage(answer.h, answer.page);
+  }
+
+  // A tree selection starts with an empty list and shows the tree node's own page.
+  forgetListSelection() {
+    clearTimeout(this.listSelectTimer);
+    this.listSelectTicket = (this.listSelectTicket || 0) + 1;
+    this.listSelectSent = '';
+    this.listSelection = [];
   }
 
   targets() {
@@ -224,7 +258,7 @@ class App {
         // A removed selected node has nothing to list: the host moves the selection.
         if (message.removed.includes(this.selected)) break;
         if (touched) await this.loadList();
-        if (message.pages.includes(this.selected)) await this.reloadPage();
+        if (message.pages.includes(this.pageNode)) await this.reloadPage();
         break;
       }
       case 'navigated':
