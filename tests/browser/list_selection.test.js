@@ -6,7 +6,7 @@
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { openConsole, screenshot } from './harness.js';
-import { openPluginPage } from './plugin_page.js';
+import { logOnInTree, openPluginPage } from './plugin_page.js';
 
 let console_, page;
 
@@ -104,12 +104,7 @@ describe('the plug-in with a sample server', () => {
   });
 
   test("a user clicked in the organization's list shows the user's page and its links act on the user", async () => {
-    await treeRow('127\\.0\\.0\\.1').click();
-    const dialog = page.locator('.window.dialog');
-    await dialog.waitFor();
-    await dialog.getByLabel('Password', { exact: true }).fill('secret');
-    await dialog.getByRole('button', { name: 'OK' }).click();
-    await dialog.waitFor({ state: 'detached' });
+    await logOnInTree(page, '127.0.0.1');
     await listRow('My Organization').dblclick();
     await page.waitForURL(/My%20Organization$/);
     await page.locator('body[data-loading=false]').waitFor();

@@ -19,3 +19,15 @@ export async function openPluginPage(servers = ['127.0.0.1'], env = {}) {
     },
   };
 }
+
+// Clicks the server's tree row (`server` as the tree shows it) and logs on as admin in
+// the log-on dialog that opens; returns when the server's list shows its organization.
+export async function logOnInTree(page, server) {
+  await page.locator('#tree .tree-row', { hasText: new RegExp(`^${server.replace(/\./g, '\\.')}$`) }).click();
+  const dialog = page.locator('.window.dialog');
+  await dialog.waitFor();
+  await dialog.getByLabel('Password', { exact: true }).fill('secret');
+  await dialog.getByRole('button', { name: 'OK' }).click();
+  await dialog.waitFor({ state: 'detached' });
+  await page.locator('#list .row', { hasText: 'My Organization' }).first().waitFor();
+}
