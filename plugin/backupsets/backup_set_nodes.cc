@@ -463,12 +463,7 @@ int CUserBackupSetTI::Command(COstrelTLItemList& selection, int command, int ext
   OstrelResourceStack resources(GetResourceHandle());
   int handled = RunOne(command);
   if (!handled) return CPluginNode::Command(selection, command, extra, data);
-  // The first node of the selection runs the command and passes it on.
-  if (selection.empty() || selection.front() == this) {
-    for (COstrelTreeListItem* other : selection) {
-      if (other != this) other->Command(selection, command, extra, data);
-    }
-  }
+  PassOnToSelection(selection, command, extra, data);
   return 1;
 }
 
@@ -537,19 +532,13 @@ int CAllBackupSetTI::Command(COstrelTLItemList& selection, int command, int extr
   OstrelResourceStack resources(GetResourceHandle());
   if (set_ == nullptr) return CPluginNode::Command(selection, command, extra, data);
   switch (command) {
-    case kCmdDelete: {
-      const bool first = selection.empty() || selection.front() == this;
+    case kCmdDelete:
       if (Delete()) {
         SetDeleted();
         InvokeRefresh();
       }
-      if (first) {
-        for (COstrelTreeListItem* other : selection) {
-          if (other != this) other->Command(selection, command, extra, data);
-        }
-      }
+      PassOnToSelection(selection, command, extra, data);
       return 1;
-    }
     case kCmdProperties:
       EditProperties();
       return 1;

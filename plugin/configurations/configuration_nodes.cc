@@ -199,17 +199,11 @@ int CUserConfigurationTI::Command(COstrelTLItemList& selection, int command, int
   OstrelResourceStack resources(GetResourceHandle());
   if (configuration_ == nullptr) return CPluginNode::Command(selection, command, extra, data);
   if (command == kCmdDelete) {
-    // The first node of the selection runs the command and passes it on.
-    bool first = selection.empty() || selection.front() == this;
     if (Delete()) {
       SetDeleted();
       InvokeRefresh();
     }
-    if (first) {
-      for (COstrelTreeListItem* other : selection) {
-        if (other != this) other->Command(selection, command, extra, data);
-      }
-    }
+    PassOnToSelection(selection, command, extra, data);
     return 1;
   }
   if (command == kCmdSetDefault) {

@@ -41,6 +41,14 @@ int CPluginNode::Command(COstrelTLItemList&, int command, int, void*) {
   return 1;
 }
 
+void CPluginNode::PassOnToSelection(COstrelTLItemList& selection, int command, int extra,
+                                    void* data) {
+  if (!selection.empty() && selection.front() != this) return;
+  for (COstrelTreeListItem* other : selection) {
+    if (other != this) other->Command(selection, command, extra, data);
+  }
+}
+
 int CPluginNode::GetHtmlViewInfo(htmlViewInfo*& info, int kind) {
   if (kind == kTutorialPage) {
     page_.page = Settings().installFolder + "/tutorial/tutorial.htm";

@@ -88,6 +88,9 @@ class CPluginNode : public COstrelPluginBase, public ISubscriber {
   size_t SortedPosition(const std::string& name, bool& equal);
 
  protected:
+  // A command on several selected nodes reaches the first; when this node is that
+  // first one (or nothing is selected), it runs the command on the other nodes too.
+  void PassOnToSelection(COstrelTLItemList& selection, int command, int extra, void* data);
   // Fills page_ with the node page (frame, or frame header in view mode 3).
   void BuildNodePage();
   // Appends the navigation lines of the tutorial page to page_.
