@@ -66,12 +66,22 @@ std::string PaneScript(const std::vector<std::string>& lines) {
          "else place();})();</script>";
 }
 
-// Gives `page`'s <html> element the language tag `lang` unless it names one itself.
+// Gives `page`'s <html> element the language tag `lang`, replacing any the page names: a
+// plug-in's template is filled from its resources, so its text is in the resource language
+// whatever the template was written with.
 void TagLanguage(std::string& page, const std::string& lang) {
   size_t html = page.find("<html");
   if (html == std::string::npos) return;
   size_t end = page.find('>', html);
-  if (end == std::string::npos || page.substr(html, end - html).find(" lang=") != std::string::npos) return;
+  if (end == std::string::npos) return;
+  size_t at = page.substr(html, end - html).find(" lang=");
+  if (at != std::string::npos) {
+    size_t value = html + at + 6;
+    bool quoted = page[value] == '"' || page[value] == '\'';
+    size_t close = quoted ? page.find(page[value], value + 1) : page.find_first_of(" \t\r\n>", value);
+    if (close == std::string::npos || close > end) return;
+    page.erase(html + at, close + (quoted ? 1 : 0) - (html + at));
+  }
   page.insert(html + 5, " lang=\"" + lang + "\"");
 }
 
