@@ -137,9 +137,13 @@ export class JournalView {
     this.unseen = count;
     const badge = document.getElementById('tb-history-badge');
     if (!badge) return;
-    badge.textContent = count > 99 ? '99+' : String(count);
+    const shown = count > 99 ? '99+' : String(count);
+    badge.textContent = shown;
     badge.hidden = count === 0;
-    document.getElementById('tb-history')?.setAttribute('aria-description', count ? t('{0} new events', count) : '');
+    // The badge's number is visible text of the button, so it belongs in the button's name:
+    // speech users say what they see, and screen readers hear the same count.
+    const name = count ? `${t('Event history')}, ${t('{0} new events', shown)}` : t('Event history');
+    document.getElementById('tb-history')?.setAttribute('aria-label', name);
   }
 
   draw() {
