@@ -128,9 +128,16 @@ test('the toolbar is one Tab stop; arrow keys, Home and End move between its but
   for (let i = 0; i < 12 && (await active()) !== 'tb-history'; i++) await page.keyboard.press('ArrowLeft');
   assert.equal(await active(), 'tb-history');
   assert.equal(await stops(), 1);
-  // Tab leaves the toolbar and Shift+Tab comes back to the button last used.
+  // The search box at the toolbar's end is a Tab stop of its own: arrow keys move its caret,
+  // not the focus. The next Tab leaves the toolbar; Shift+Tab comes back to the button last used.
+  await page.keyboard.press('Tab');
+  assert.equal(await active(), 'search-box');
+  await page.keyboard.press('ArrowLeft');
+  await page.keyboard.press('Home');
+  assert.equal(await active(), 'search-box');
   await page.keyboard.press('Tab');
   assert.notEqual(await page.evaluate(() => !!document.activeElement.closest('#toolbar')), true);
+  await page.keyboard.press('Shift+Tab');
   await page.keyboard.press('Shift+Tab');
   assert.equal(await active(), 'tb-history');
   assert.deepEqual(errors, []);

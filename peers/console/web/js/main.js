@@ -303,6 +303,7 @@ class App {
 
   // The toolbar is one stop of the Tab order: Left and Right (Home, End) move between
   // its buttons, the view mode and the address; Tab comes back to the last one used.
+  // The search box at its end is a Tab stop of its own, where arrow keys move the caret.
   wireToolbarKeys() {
     const bar = document.getElementById('toolbar');
     const items = () => [...bar.querySelectorAll(':scope > button, #tb-view, #address button')]
