@@ -12,7 +12,21 @@ set -eu
 build=$QORV_BUILD_DIR
 servers=
 host=
-trap 'kill $host $servers 2>/dev/null || true; wait 2>/dev/null || true' EXIT
+# The console is the launcher's child, not this script's, so `wait` cannot wait for it:
+# its end is polled (a little under the harness's 5 s), then forced, so that nothing
+# writes under the prefix after this script has ended.
+stop_all() {
+  kill $host $servers 2>/dev/null || true
+  if [ -n "$host" ]; then
+    for _ in $(seq 1 40); do
+      kill -0 "$host" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "$host" 2>/dev/null || true
+  fi
+  wait 2>/dev/null || true
+}
+trap stop_all EXIT
 trap 'exit 143' TERM INT
 
 # start_server NAME: starts a QorvServer for NAME, fills and lists it.
