@@ -147,7 +147,7 @@ export class JournalView {
   }
 
   draw() {
-    const spec = KINDS[this.kind];
+    const view = KINDS[this.kind];
     const all = this.entries[this.kind];
     const servers = [...new Set(all.map((e) => e.server))].sort();
     const chosen = this.server.value;
@@ -157,18 +157,18 @@ export class JournalView {
     const words = this.filter.value.toLowerCase().split(/\s+/).filter(Boolean);
     const shown = all.filter((entry) => {
       if (this.server.value && entry.server !== this.server.value) return false;
-      const line = spec.columns.map(([key]) => entry[key] ?? '').join(' ').toLowerCase();
+      const line = view.columns.map(([key]) => entry[key] ?? '').join(' ').toLowerCase();
       return words.every((w) => line.includes(w));
     }).reverse(); // newest first
-    this.count.textContent = t(spec.count, shown.length, all.length);
-    const head = el('thead', {}, el('tr', {}, ...spec.columns.map(([, caption]) => el('th', { scope: 'col', text: t(caption) }))));
+    this.count.textContent = t(view.count, shown.length, all.length);
+    const head = el('thead', {}, el('tr', {}, ...view.columns.map(([, caption]) => el('th', { scope: 'col', text: t(caption) }))));
     let rows;
     if (shown.length) {
-      rows = shown.map((entry) => el('tr', {}, ...spec.columns.map(([key]) => (key === 'time'
+      rows = shown.map((entry) => el('tr', {}, ...view.columns.map(([key]) => (key === 'time'
         ? el('td', { class: 'journal-time', title: entry.time, text: shortTime(entry.time) })
         : el('td', { class: `journal-${key}`, text: entry[key] ?? '' })))));
     } else {
-      rows = [el('tr', {}, el('td', { class: 'journal-empty', colspan: String(spec.columns.length), text: t(all.length ? 'Nothing matches the filter.' : spec.empty) }))];
+      rows = [el('tr', {}, el('td', { class: 'journal-empty', colspan: String(view.columns.length), text: t(all.length ? 'Nothing matches the filter.' : view.empty) }))];
     }
     this.table.replaceChildren(head, el('tbody', {}, ...rows));
   }
