@@ -6,19 +6,15 @@ import { test, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
-import { buildDir, startPluginConsole, startBrowser, screenshot } from './harness.js';
+import { buildDir, screenshot } from './harness.js';
+import { openPluginPage, logOnInTree } from './plugin_page.js';
 
-let host, browser, page;
-const errors = [];
+let console_, host, page, errors;
 
 before(async () => {
-  host = await startPluginConsole(['127.0.0.1', 'localhost']);
-  browser = await startBrowser();
-  page = browser.page;
+  console_ = await openPluginPage(['127.0.0.1', 'localhost']);
+  ({ host, page, errors } = console_);
   page.setDefaultTimeout(10000);
-  page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto(host.url);
-  await page.locator('#tree .tree-row', { hasText: '127.0.0.1' }).waitFor();
 });
 
 // A failed step leaves a picture of the page behind.
@@ -27,8 +23,7 @@ afterEach(async (t) => {
 });
 
 after(async () => {
-  await browser?.close();
-  await host?.stop();
+  await console_?.close();
 });
 
 const exact = (text) => new RegExp(`^${text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`);
@@ -56,11 +51,7 @@ function clientView(name, configuration) {
 }
 
 async function logOn(name) {
-  await treeRow(name).click();
-  await dialog().waitFor();
-  await dialog().getByLabel('Password', { exact: true }).fill('secret');
-  await dialog().getByRole('button', { name: 'OK' }).click();
-  await listRow('All Configurations').waitFor();
+  await logOnInTree(page, name);
   await settled();
 }
 

@@ -10,6 +10,7 @@ import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { buildDir, startPluginConsole, startBrowser, screenshot } from './harness.js';
+import { logOnInTree } from './plugin_page.js';
 
 const MARKUP_USER = '<img src=x onerror=alert(1)>';  // a user of the sample server
 let host, browser, page;
@@ -31,7 +32,7 @@ before(async () => {
     }).observe(document, { childList: true, subtree: true, characterData: true });
   });
   await page.goto(host.url);
-  await logOn('127.0.0.1');
+  await logOnInTree(page, '127.0.0.1');
 });
 
 after(async () => {
@@ -67,16 +68,6 @@ const listNames = () => page.locator('#list .row .cell:first-child span, #list .
 async function action(...items) {
   await page.locator('#tree .tree-row.selected').click({ button: 'right' });
   for (const text of items) await page.locator('.menu:not([hidden]) .menu-item', { hasText: text }).first().click();
-}
-
-async function logOn(server) {
-  await (await treeItem(server)).click();
-  const dialog = page.locator('.window.dialog');
-  await dialog.waitFor();
-  await dialog.getByLabel('Password', { exact: true }).fill('secret');
-  await dialog.getByRole('button', { name: 'OK' }).click();
-  await dialog.waitFor({ state: 'detached' });
-  await listRow('My Organization').waitFor();
 }
 
 async function answerBox(button, shot) {
@@ -155,7 +146,7 @@ test('a user dragged onto another organization moves there', async () => {
 });
 
 test('a user dragged onto the second server is copied, with the progress window', async () => {
-  await logOn('LOCALHOST');
+  await logOnInTree(page, 'LOCALHOST');
   await treeItem('LOCALHOST', 'My Organization');
   await select('127.0.0.1', 'My Organization', 'Sales');
   await listRow('dave').dragTo(await treeItem('LOCALHOST', 'My Organization'));
