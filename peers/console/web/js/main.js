@@ -134,6 +134,8 @@ class App {
       return el('span', { class: 'crumb' }, i ? el('span', { class: 'crumb-sep', text: '›' }) : null,
         el('button', { text: part, onclick: () => this.goToPath(target, 'push') }));
     }));
+    // A path longer than the bar shows its end: the node one is on.
+    address.scrollLeft = address.scrollWidth;
   }
 
   async loadList() {

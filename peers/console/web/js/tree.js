@@ -33,7 +33,7 @@ export class TreeView {
       class: 'tree-row', draggable: 'false', style: `padding-left:${8 + depth * 16}px`,
       role: 'treeitem', id: `tree-item-${node.h}`, 'aria-level': depth + 1,
       'aria-selected': 'false', 'aria-expanded': node.kids ? 'false' : null,
-    }, twisty, el('img', { src: iconUrl(node.icon), alt: '', class: 'icon' }), el('span', { class: 'tree-text', text: node.text }));
+    }, twisty, el('img', { src: iconUrl(node.icon), alt: '', class: 'icon' }), el('span', { class: 'tree-text', text: node.text, title: node.text }));
     const li = el('li', { role: 'none', 'data-h': node.h }, row);
     const item = { node, li, row, depth, childList: null, expanded: false, loaded: false };
     this.items.set(node.h, item);
@@ -91,7 +91,7 @@ export class TreeView {
         // The row stays (with its expanded children); its icon and text may have changed.
         old.node = { ...old.node, ...child };
         old.row.querySelector('.icon').src = iconUrl(child.icon);
-        old.row.querySelector('.tree-text').textContent = child.text;
+        Object.assign(old.row.querySelector('.tree-text'), { textContent: child.text, title: child.text });
         ul.append(old.li);
       } else {
         ul.append(this.makeItem(child, item.depth + 1));
@@ -124,7 +124,7 @@ export class TreeView {
     const item = this.items.get(handle);
     if (!item) return;
     item.node.text = text;
-    item.row.querySelector('.tree-text').textContent = text;
+    Object.assign(item.row.querySelector('.tree-text'), { textContent: text, title: text });
   }
 
   // `path`: the node's path; a node that is no tree item (a list item reached by a
