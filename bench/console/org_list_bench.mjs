@@ -45,6 +45,8 @@ try {
   const paths = { 'My Organization': `Pelloric Servers/${SERVER}/My Organization` };
   paths[ORGANIZATION] = `${paths['My Organization']}/${ORGANIZATION}`;
   let byAddress = false;
+  // A long list's first answer holds the rows in sight, the others follow: the time
+  // until every row is in the page is returned too ({ drawn, whole }).
   async function click(name, count) {
     const row = treeRow(name);
     const inTree = await row.count() > 0;
@@ -54,28 +56,33 @@ try {
     else await page.evaluate((p) => { window.ostrelApp.goToPath(p, 'push'); }, paths[name]);
     await page.waitForFunction(([node, n]) => decodeURIComponent(location.pathname).endsWith(`/${node}`) &&
       (n === null || document.getElementById('status-text').textContent === `${n} items`) &&
-      document.querySelector('#list .row') !== null && document.body.dataset.loading === 'false', [name, count],
+      document.querySelector('#list .row:not(.pending)') !== null && document.body.dataset.loading === 'false', [name, count],
     { polling: 'raf', timeout: 120000 });
-    return performance.now() - start;
+    const drawn = performance.now() - start;
+    await page.waitForFunction(() => !window.ostrelApp.list.data.rest, null, { polling: 'raf', timeout: 120000 });
+    return { drawn, whole: performance.now() - start };
   }
 
   // Opening My Organization reads the whole tree from the server (the organizations
   // and users below it): shown for what it is, not part of the ratio.
-  const firstOpen = await click('My Organization', null);
+  const firstOpen = (await click('My Organization', null)).drawn;
   // Warm the object model's side once, as the console's side was warmed by the read.
   walk();
-  const coldClick = await click(ORGANIZATION, USERS);
+  const coldClick = (await click(ORGANIZATION, USERS)).drawn;
   const coldWalk = walk();
   const clicks = [];
+  const whole = [];
   const walks = [];
   for (let run = 0; run < RUNS; ++run) {
     await click('My Organization', null);
-    clicks.push(await click(ORGANIZATION, USERS));
+    const times = await click(ORGANIZATION, USERS);
+    clicks.push(times.drawn);
+    whole.push(times.whole);
     walks.push(walk());
   }
-  // Where a click's time goes: the host's list answer as the page receives it (the
-  // rows asked of the nodes on the UI thread, the JSON, the WebSocket), and the
-  // front end's drawing of that answer.
+  // What the whole list costs: the host's answer with every row as the page receives
+  // it (the rows asked of the nodes on the UI thread, the JSON, the WebSocket), and
+  // the front end's drawing of that answer.
   const split = await page.evaluate(async (runs) => {
     const app = window.ostrelApp;
     const answer = [], drawn = [];
@@ -97,9 +104,9 @@ try {
     (byAddress ? ' (the organizations are not in the tree: gone to by address)' : '') + ':');
   console.log(`  My Organization opened (the tree read from the server): ${ms(firstOpen)}`);
   console.log(`  first click, the user nodes made:  ${ms(coldClick)}  (object model walk beside it ${ms(coldWalk)})`);
-  console.log(`  click to list drawn in Chromium:   ${ms(shown)}`);
+  console.log(`  click to list drawn in Chromium:   ${ms(shown)}  (the rows in sight; every row in the page ${ms(median(whole))})`);
   console.log(`  object model read and walk:        ${ms(baseline)}`);
-  console.log(`    of which the list answer ${ms(split.answer)}, its drawing ${ms(split.drawn)}`);
+  console.log(`    the whole list's answer ${ms(split.answer)}, its drawing ${ms(split.drawn)}`);
   console.log(`  ratio click / walk: ${(shown / baseline).toFixed(2)} (first click ${(coldClick / coldWalk).toFixed(2)}; goal at most 1.5)`);
 } finally {
   await browser.close();

@@ -215,14 +215,37 @@ test('the output view opens below the page', async () => {
 });
 
 test('a list of 10,000 rows draws only the rows in sight', async () => {
+  // The selection's answer holds the rows in sight; the others are asked for after.
+  await page.evaluate(() => {
+    const connection = window.ostrelApp.connection;
+    const request = connection.request.bind(connection);
+    window.listAnswers = [];
+    connection.request = async (op, params) => {
+      const result = await request(op, params);
+      if (op === 'select') window.listAnswers.push({ op, rows: result.list.rows.length, count: result.list.count });
+      if (op === 'listrows') window.listAnswers.push({ op, rows: result.rows.length, from: result.from });
+      return result;
+    };
+  });
   await selectInTree('Big list');
   await listRow('row 00000').waitFor();
+  await page.waitForFunction(() => !window.ostrelApp.list.data.rest);
+  const [first, rest] = await page.evaluate(() => window.listAnswers);
+  assert.equal(first.count, 10000);
+  assert.ok(first.rows >= 20 && first.rows < 1000, `${first.rows} rows in the first answer`);
+  assert.deepEqual(rest, { op: 'listrows', rows: 10000 - first.rows, from: first.rows });
   const drawn = await page.locator('#list .row').count();
   assert.ok(drawn > 5 && drawn < 80, `${drawn} rows in the document`);
   await page.locator('#list-grid').evaluate((v) => { v.scrollTop = v.scrollHeight; });
   await listRow('row 09999').waitFor();
   assert.ok((await page.locator('#list .row').count()) < 80);
   await screenshot(page, '10-big-list');
+  // Sorted by name descending, the last row comes first: the sort saw every row.
+  const nameHeader = page.locator('#list-header .col').first();
+  await nameHeader.click();
+  await nameHeader.click();
+  await page.locator('#list-grid').evaluate((v) => { v.scrollTop = 0; });
+  await listRow('row 09999').waitFor();
 });
 
 test('a bookmarked node URL opens that node after a reload', async () => {

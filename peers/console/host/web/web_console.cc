@@ -8,7 +8,7 @@
 #include "peers/console/host/output_view.h"
 #include "peers/console/host/report_html.h"
 #include "peers/console/host/web/journal_json.h"
-#include "peers/console/host/web/json_text.h"
+#include "peers/console/host/web/list_text.h"
 #include "peers/console/host/web/window_json.h"
 #include "platform/file_util.h"
 #include "platform/paths.h"
@@ -126,10 +126,31 @@ void OstrelWebConsole::OnMessage(const std::string& text, OstrelWebServer::Reply
     try {
       json request = json::parse(text);
       answer["reply"] = request.value("rid", 0);
-      if (request.value("op", "") == "list") {
-        // The list's rows are written as text, the rest of the answer around them.
-        std::string list = ListText(NodeOf(request));
-        reply("{\"reply\":" + answer["reply"].dump() + ",\"result\":" + list + "}");
+      // The lists are written as text, the rest of the answer around them.
+      const std::string op = request.value("op", "");
+      auto replyWith = [&](const std::string& result) {
+        reply("{\"reply\":" + answer["reply"].dump() + ",\"result\":" + result + "}");
+      };
+      if (op == "list") {
+        replyWith(ListText(NodeOf(request), request.value("first", 0UL)));
+        return;
+      }
+      if (op == "listrows") {
+        COstrelTreeListItem* node = NodeOf(request);
+        console_->EnsureChildren(node);
+        replyWith(OstrelListRowsText(node, request.value("from", 0UL)));
+        return;
+      }
+      if (op == "select" && request.contains("menu")) {
+        // A selection answered with the node's menu bar and list: one round trip, and
+        // neither is asked of the node before its selection has ended (selecting a
+        // server may first ask for its password).
+        json result = Handle(request);
+        COstrelTreeListItem* node = NodeOf(request);
+        result["menu"] = MenuJson(console_->Menu(node, request.value("menu", "app")));
+        std::string text = result.dump(-1, ' ', false, json::error_handler_t::replace);
+        text.pop_back();  // its closing brace: the list follows
+        replyWith(text + ",\"list\":" + ListText(node, request.value("first", 0UL)) + "}");
         return;
       }
       answer["result"] = Handle(request);
@@ -167,56 +188,9 @@ json OstrelWebConsole::NodeJson(COstrelTreeListItem* node) {
           {"kids", node->HasTreeItems() != 0}, {"path", node->Id()}};
 }
 
-std::string OstrelWebConsole::ListText(COstrelTreeListItem* node) {
+std::string OstrelWebConsole::ListText(COstrelTreeListItem* node, size_t first) {
   console_->EnsureChildren(node);
-  std::vector<std::string> names;
-  std::vector<int> widths, formats, ids;
-  int count = node->ListColumns(names, widths, formats, ids);
-  // A node that names no columns still lists its children: by name, as the tree does.
-  const bool byName = count <= 0;
-  if (byName) {
-    names = {"Name"};
-    widths = {300};
-    formats = {0};
-    ids = {1};
-    count = 1;
-  }
-  json columns = json::array();
-  for (int i = 0; i < count && i < static_cast<int>(names.size()); ++i) {
-    columns.push_back({{"caption", names[i]},
-                       {"width", i < static_cast<int>(widths.size()) ? widths[i] : 120},
-                       {"format", i < static_cast<int>(formats.size()) ? formats[i] : 0},
-                       {"id", i < static_cast<int>(ids.size()) ? ids[i] : i + 1}});
-  }
-  json modes = json::array();
-  for (int mode = 0; mode <= 3; ++mode) {
-    if (node->HasViewMode(mode)) modes.push_back(mode);
-  }
-  json head = {{"h", node->Handle()}, {"columns", columns}, {"mode", node->GetViewMode()},
-               {"modes", modes}};
-  std::string text = head.dump(-1, ' ', false, json::error_handler_t::replace);
-  text.pop_back();  // its closing brace: the rows follow
-  text += ",\"rows\":[";
-  std::string cells;
-  for (size_t i = 0; i < node->ChildCount(); ++i) {
-    COstrelTreeListItem* child = node->Child(i);
-    cells.clear();
-    int icon = 0;
-    for (int c = 0; c < count; ++c) {
-      treeListViewInfo* info = nullptr;
-      if (byName) child->GetTreeViewInfo(info, 0);
-      else child->GetListViewInfo(info, c < static_cast<int>(ids.size()) ? ids[c] : c + 1, 0);
-      if (c > 0) cells += ',';
-      OstrelAppendJsonString(cells, info ? std::string_view(info->text) : std::string_view());
-      if (c == 0 && info) icon = info->image;
-    }
-    if (i > 0) text += ',';
-    text += "{\"h\":" + std::to_string(child->Handle()) + ",\"icon\":" + std::to_string(icon) +
-            ",\"cells\":[" + cells + "],\"kids\":" + (child->HasTreeItems() != 0 ? "true" : "false") +
-            "}";
-  }
-  text += "]}";
-  return text;
+  return OstrelListText(node, first);
 }
 
 json OstrelWebConsole::PageJson(COstrelTreeListItem* node) {

@@ -53,9 +53,9 @@ class OstrelWebConsole : public OstrelFrontend {
   void Busy(bool busy) override;
   void OpenDocument(const std::string& path) override;
 
-  // The JSON text of a node's list (columns, view mode, rows), as the "list" request
-  // answers. Written as text: a list of thousands of rows is not built as a document.
-  std::string ListText(COstrelTreeListItem* node);
+  // The JSON text of a node's list, as the "list" request answers: all rows, or with
+  // `first` > 0 the first rows only (see OstrelListText).
+  std::string ListText(COstrelTreeListItem* node, size_t first = 0);
 
  private:
   void Push(const nlohmann::json& message);

@@ -12,6 +12,10 @@ const GEOMETRY = {
   3: { width: 0, height: 28, className: 'mode-report' },
 };
 
+// A row not received yet: a long list's first answer holds the rows in sight, the
+// others are asked for once those are painted (see fetchRest).
+const PENDING = Object.freeze({ h: 0, icon: 0, cells: [], kids: false, pending: true });
+
 export class ListView {
   constructor(container, app) {
     this.container = container;
@@ -40,6 +44,8 @@ export class ListView {
   }
 
   show(data) {
+    const received = data.rows.length;
+    for (let i = received; i < (data.count || 0); i++) data.rows.push(PENDING);
     const sameNode = this.data.h === data.h;
     const selectedBefore = this.selected.size;
     this.data = data;
@@ -59,6 +65,38 @@ export class ListView {
     this.draw(true);
     // Rows that went (deleted, moved) leave the selection: the page follows.
     if (sameNode && this.selected.size !== selectedBefore) this.app.selectionChanged(this.selectedHandles());
+    if (data.rest) this.fetchRest(data, received);
+  }
+
+  // The rows of a long list after its first answer, asked for once that is painted
+  // (parsing thousands of rows would hold the first paint back). They take their
+  // places; the selection, the sort and the scroll position stay. A list that changed
+  // meanwhile is read again.
+  fetchRest(data, from) {
+    requestAnimationFrame(() => setTimeout(async () => {
+      if (this.data !== data) return;
+      const answer = await this.app.request('listrows', { node: data.h, from }).catch(() => null);
+      if (this.data !== data || !answer) return;
+      if (answer.count !== data.count) {
+        if (data.h === this.app.selected) this.app.loadList();
+        return;
+      }
+      answer.rows.forEach((row, i) => { data.rows[from + i] = row; });
+      data.rest = false;
+      this.show(data);
+    }));
+  }
+
+  // How many rows the list's first answer should hold (0: all): those in sight, down to
+  // the bottom of the view when the node stays the same; all when they are sorted by a
+  // column, as any row may then come first.
+  rowsWanted(handle) {
+    const sameNode = handle === this.data.h;
+    if (sameNode && this.sort.column >= 0) return 0;
+    const top = sameNode ? this.viewport.scrollTop : 0;
+    const lines = Math.ceil((top + this.viewport.clientHeight) / GEOMETRY[2].height) + 4;
+    const perLine = Math.max(1, Math.floor(this.viewport.clientWidth / GEOMETRY[0].width));
+    return Math.max(50, lines * perLine);
   }
 
   geometry() {
@@ -164,6 +202,9 @@ export class ListView {
     const column = position % perLine;
     const large = this.data.mode === 0;
     const style = `top:${line * g.height}px;` + (g.width ? `left:${column * g.width}px;width:${g.width}px;` : '');
+    if (row.pending) {
+      return el('div', { class: 'row pending', role: 'row', style, 'aria-busy': 'true', 'aria-rowindex': position + 1 + this.headerRows() });
+    }
     const cells = this.data.mode === 3
       ? this.data.columns.map((c, i) => el('div', { class: 'cell' + (c.format === 1 ? ' right' : ''), role: 'gridcell', style: `width:${c.width}px` },
         i === 0 ? el('img', { src: iconUrl(row.icon), alt: '', class: 'icon' }) : null, el('span', { text: row.cells[i] || '' })))
@@ -195,7 +236,7 @@ export class ListView {
   }
 
   selectedHandles() {
-    return this.order.map((i) => this.data.rows[i].h).filter((h) => this.selected.has(h));
+    return this.order.map((i) => this.data.rows[i].h).filter((h) => h && this.selected.has(h));
   }
 
   selectOnly(position) {

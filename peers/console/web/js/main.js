@@ -104,7 +104,10 @@ class App {
     // the host starts itself (a page link, a new item) are followed.
     this.selecting = (this.selecting || 0) + 1;
     this.forgetListSelection();
-    const result = await this.request('select', { node: handle }).finally(() => { this.selecting -= 1; });
+    // The answer brings the node's menu bar and list (of a long list the rows in sight,
+    // the others follow): one round trip from the click to the list drawn.
+    const result = await this.request('select', { node: handle, menu: 'app', first: this.list.rowsWanted(handle) })
+      .finally(() => { this.selecting -= 1; });
     this.selected = handle;
     this.selectedPath = result.path;
     this.tree.markSelected(handle, result.path);
@@ -114,7 +117,8 @@ class App {
     }
     this.drawAddress(result.path);
     this.showPage(handle, result.page);
-    await Promise.all([this.loadList(), this.menus.loadBar(handle)]);
+    this.showList(result.list);
+    await this.menus.loadBar(handle, result.menu);
     if (ticket === this.loadTicket) document.body.dataset.loading = 'false';
   }
 
@@ -139,7 +143,10 @@ class App {
   }
 
   async loadList() {
-    const data = await this.request('list', { node: this.selected });
+    this.showList(await this.request('list', { node: this.selected, first: this.list.rowsWanted(this.selected) }));
+  }
+
+  showList(data) {
     this.list.show(data);
     document.getElementById('tb-view').value = String(data.mode);
     for (const option of document.querySelectorAll('#tb-view option')) option.disabled = !data.modes.includes(Number(option.value));

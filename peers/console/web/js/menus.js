@@ -60,10 +60,10 @@ export class Menus {
     this.bar.querySelector('.menu-top')?.focus();
   }
 
-  // The bar of the node `handle`. A menu open meanwhile stays as it is; the bar is
-  // rebuilt when it closes.
-  async loadBar(handle) {
-    const items = await this.app.request('menu', { node: handle, which: 'app' });
+  // The bar of the node `handle`, of its menu `items` when they came already. A menu
+  // open meanwhile stays as it is; the bar is rebuilt when it closes.
+  async loadBar(handle, items = null) {
+    items ||= await this.app.request('menu', { node: handle, which: 'app' });
     if (this.bar.querySelector('.menu')) {
       this.pendingBar = handle;
       return;
