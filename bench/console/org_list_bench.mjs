@@ -45,22 +45,43 @@ try {
   const paths = { 'My Organization': `Pelloric Servers/${SERVER}/My Organization` };
   paths[ORGANIZATION] = `${paths['My Organization']}/${ORGANIZATION}`;
   let byAddress = false;
-  // A long list's first answer holds the rows in sight, the others follow: the time
-  // until every row is in the page is returned too ({ drawn, whole }).
+  // Timed in the page, from the click's event (or the call that goes to the address)
+  // to the animation frame that paints the list: the driver's round trips are not the
+  // console's. A long list's first answer holds the rows in sight and the others
+  // follow, so the frame that holds every row is timed too. Returns { drawn, whole,
+  // driver }, the last the click to the list drawn as the driver sees it.
   async function click(name, count) {
     const row = treeRow(name);
     const inTree = await row.count() > 0;
     byAddress ||= !inTree;
+    await page.evaluate(([node, n]) => {
+      let start = null;
+      window.benchStart = () => { start = performance.now(); };
+      document.addEventListener('click', (e) => { start ??= e.timeStamp; }, { capture: true, once: true });
+      const drawn = () => decodeURIComponent(location.pathname).endsWith(`/${node}`) &&
+        (n === null || document.getElementById('status-text').textContent === `${n} items`) &&
+        document.querySelector('#list .row:not(.pending)') !== null && document.body.dataset.loading === 'false';
+      window.benchTimes = new Promise((resolve) => {
+        const times = {};
+        const poll = (now) => {
+          if (start !== null && times.drawn === undefined && drawn()) times.drawn = now - start;
+          if (times.drawn !== undefined && !window.ostrelApp.list.data.rest) {
+            times.whole = now - start;
+            resolve(times);
+          } else {
+            requestAnimationFrame(poll);
+          }
+        };
+        requestAnimationFrame(poll);
+      });
+    }, [name, count]);
     const start = performance.now();
     if (inTree) await row.click();
-    else await page.evaluate((p) => { window.ostrelApp.goToPath(p, 'push'); }, paths[name]);
-    await page.waitForFunction(([node, n]) => decodeURIComponent(location.pathname).endsWith(`/${node}`) &&
-      (n === null || document.getElementById('status-text').textContent === `${n} items`) &&
-      document.querySelector('#list .row:not(.pending)') !== null && document.body.dataset.loading === 'false', [name, count],
-    { polling: 'raf', timeout: 120000 });
-    const drawn = performance.now() - start;
-    await page.waitForFunction(() => !window.ostrelApp.list.data.rest, null, { polling: 'raf', timeout: 120000 });
-    return { drawn, whole: performance.now() - start };
+    else await page.evaluate((p) => { window.benchStart(); window.ostrelApp.goToPath(p, 'push'); }, paths[name]);
+    await page.waitForFunction(() => document.body.dataset.loading === 'false' && document.querySelector('#list .row:not(.pending)'),
+      null, { polling: 'raf', timeout: 120000 });
+    const driver = performance.now() - start;
+    return { ...await page.evaluate(() => window.benchTimes), driver };
   }
 
   // Opening My Organization reads the whole tree from the server (the organizations
@@ -72,12 +93,14 @@ try {
   const coldWalk = walk();
   const clicks = [];
   const whole = [];
+  const driver = [];
   const walks = [];
   for (let run = 0; run < RUNS; ++run) {
     await click('My Organization', null);
     const times = await click(ORGANIZATION, USERS);
     clicks.push(times.drawn);
     whole.push(times.whole);
+    driver.push(times.driver);
     walks.push(walk());
   }
   // What the whole list costs: the host's answer with every row as the page receives
@@ -105,6 +128,7 @@ try {
   console.log(`  My Organization opened (the tree read from the server): ${ms(firstOpen)}`);
   console.log(`  first click, the user nodes made:  ${ms(coldClick)}  (object model walk beside it ${ms(coldWalk)})`);
   console.log(`  click to list drawn in Chromium:   ${ms(shown)}  (the rows in sight; every row in the page ${ms(median(whole))})`);
+  console.log(`    as the driver sees it, its round trips with the page counted: ${ms(median(driver))}`);
   console.log(`  object model read and walk:        ${ms(baseline)}`);
   console.log(`    the whole list's answer ${ms(split.answer)}, its drawing ${ms(split.drawn)}`);
   console.log(`  ratio click / walk: ${(shown / baseline).toFixed(2)} (first click ${(coldClick / coldWalk).toFixed(2)}; goal at most 1.5)`);
