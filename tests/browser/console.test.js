@@ -248,6 +248,29 @@ test('a list of 10,000 rows draws only the rows in sight', async () => {
   await listRow('row 09999').waitFor();
 });
 
+test('a row chosen before it has come is still chosen when it comes', async () => {
+  await selectInTree('Archive');
+  // The rest of the list is held back until the last row has been chosen.
+  await page.evaluate(() => {
+    const connection = window.ostrelApp.connection;
+    const request = connection.request.bind(connection);
+    window.restHeld = new Promise((resolve) => { window.releaseRest = resolve; });
+    connection.request = async (op, params) => {
+      if (op === 'listrows') await window.restHeld;
+      return request(op, params);
+    };
+  });
+  await selectInTree('Big list');
+  await listRow('row 00000').click();
+  await page.keyboard.press('End');
+  await page.locator('#list .row.pending.selected').waitFor();
+  await page.evaluate(() => window.releaseRest());
+  await page.locator('#list .row.selected', { hasText: 'row 09999' }).waitFor();
+  const chosen = await page.evaluate(() => window.ostrelApp.list.selectedHandles());
+  assert.equal(chosen.length, 1);
+  assert.ok(chosen[0] > 0);
+});
+
 test('a bookmarked node URL opens that node after a reload', async () => {
   await page.goto(`http://127.0.0.1:${host.port}/node/Test%20Console/Archive`);
   await treeRow('Archive').and(page.locator('.selected')).waitFor();

@@ -12,10 +12,6 @@ const GEOMETRY = {
   3: { width: 0, height: 28, className: 'mode-report' },
 };
 
-// A row not received yet: a long list's first answer holds the rows in sight, the
-// others are asked for once those are painted (see fetchRest).
-const PENDING = Object.freeze({ h: 0, icon: 0, cells: [], kids: false, pending: true });
-
 export class ListView {
   constructor(container, app) {
     this.container = container;
@@ -44,8 +40,11 @@ export class ListView {
   }
 
   show(data) {
+    // A long list's first answer holds the rows in sight, the others are asked for once
+    // those are painted (fetchRest). Until they come, each stands in a row of its own
+    // whose handle (below 0) tells its place: it can be selected like any other.
     const received = data.rows.length;
-    for (let i = received; i < (data.count || 0); i++) data.rows.push(PENDING);
+    for (let i = received; i < (data.count || 0); i++) data.rows.push({ h: -(i + 1), icon: 0, cells: [], kids: false, pending: true });
     const sameNode = this.data.h === data.h;
     const selectedBefore = this.selected.size;
     this.data = data;
@@ -70,8 +69,8 @@ export class ListView {
 
   // The rows of a long list after its first answer, asked for once that is painted
   // (parsing thousands of rows would hold the first paint back). They take their
-  // places; the selection, the sort and the scroll position stay. A list that changed
-  // meanwhile is read again.
+  // places; the selection (of rows still to come too), the sort and the scroll position
+  // stay. A list that changed meanwhile is read again.
   fetchRest(data, from) {
     requestAnimationFrame(() => setTimeout(async () => {
       if (this.data !== data) return;
@@ -83,7 +82,10 @@ export class ListView {
       }
       answer.rows.forEach((row, i) => { data.rows[from + i] = row; });
       data.rest = false;
+      const waiting = [...this.selected].some((h) => h < 0);
+      this.selected = new Set([...this.selected].map((h) => (h < 0 ? data.rows[-h - 1].h : h)));
       this.show(data);
+      if (waiting) this.app.selectionChanged(this.selectedHandles());
     }));
   }
 
@@ -202,19 +204,21 @@ export class ListView {
     const column = position % perLine;
     const large = this.data.mode === 0;
     const style = `top:${line * g.height}px;` + (g.width ? `left:${column * g.width}px;width:${g.width}px;` : '');
+    const selected = this.selected.has(row.h);
+    const place = { role: 'row', style, id: `list-row-${row.h}`, 'data-h': row.h,
+      'aria-rowindex': position + 1 + this.headerRows(), 'aria-selected': selected ? 'true' : 'false' };
     if (row.pending) {
-      return el('div', { class: 'row pending', role: 'row', style, 'aria-busy': 'true', 'aria-rowindex': position + 1 + this.headerRows() });
+      // Selected and reached by the keyboard like the others, it has nothing else yet.
+      const element = el('div', { ...place, class: 'row pending' + (selected ? ' selected' : ''), 'aria-busy': 'true' });
+      element.addEventListener('click', (e) => this.click(position, e));
+      return element;
     }
     const cells = this.data.mode === 3
       ? this.data.columns.map((c, i) => el('div', { class: 'cell' + (c.format === 1 ? ' right' : ''), role: 'gridcell', style: `width:${c.width}px` },
         i === 0 ? el('img', { src: iconUrl(row.icon), alt: '', class: 'icon' }) : null, el('span', { text: row.cells[i] || '' })))
       : [el('img', { src: iconUrl(row.icon, large ? 32 : 16), alt: '', class: large ? 'icon-large' : 'icon' }),
         el('span', { class: 'name', role: 'gridcell', text: row.cells[0] || '' })];
-    const element = el('div', {
-      class: 'row' + (this.selected.has(row.h) ? ' selected' : ''), role: 'row', style, draggable: 'true',
-      id: `list-row-${row.h}`, 'data-h': row.h, 'aria-rowindex': position + 1 + this.headerRows(),
-      'aria-selected': this.selected.has(row.h) ? 'true' : 'false',
-    }, ...cells);
+    const element = el('div', { ...place, class: 'row' + (selected ? ' selected' : ''), draggable: 'true' }, ...cells);
     element.addEventListener('click', (e) => this.click(position, e));
     element.addEventListener('dblclick', () => this.app.openNode(row.h));
     element.addEventListener('contextmenu', (e) => {
@@ -236,7 +240,7 @@ export class ListView {
   }
 
   selectedHandles() {
-    return this.order.map((i) => this.data.rows[i].h).filter((h) => h && this.selected.has(h));
+    return this.order.map((i) => this.data.rows[i].h).filter((h) => h > 0 && this.selected.has(h));
   }
 
   selectOnly(position) {
