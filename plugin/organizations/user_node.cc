@@ -136,12 +136,6 @@ int CSUserTI::GetListViewInfo(treeListViewInfo*& info, int column, int) {
   return 1;
 }
 
-int CSUserTI::ListColumns(std::vector<std::string>& names, std::vector<int>& widths,
-                          std::vector<int>& formats, std::vector<int>& ids) {
-  CSOrganizationTI* organization = Organization();
-  return organization != nullptr ? organization->ListColumns(names, widths, formats, ids) : 0;
-}
-
 void CSUserTI::ShowError(const std::string& text) {
   OstrelMessageBox(text, name_, MB_OK | MB_ICONERROR);
 }

@@ -27,12 +27,11 @@ class CSUserTI : public CPluginNode {
   int Refresh() override;
   // One child, the user's "Backup Log" folder, made when the host first wants the
   // user's children (only for a user that is opened, never for one merely listed).
+  // The user's own list shows it by name, in the one column every folder has.
   int LoadChildren() override;
   int GetIcon() override;
   // Columns 1 to 11 of the organization's list; no values while the tree is busy.
   int GetListViewInfo(treeListViewInfo*& info, int column, int flag) override;
-  int ListColumns(std::vector<std::string>& names, std::vector<int>& widths,
-                  std::vector<int>& formats, std::vector<int>& ids) override;
   int CanEdit() override { return 1; }
   int EndEdit(const std::string& newName) override;
   int CanDrag() override;

@@ -1,7 +1,7 @@
 // A user's backup logs in Chromium against a QorvServer with sample data: the user's
 // row clicked in its organization's list, the "Backup logs" link of the user's page,
 // the Backup Log node with one row per backup (its name and the number read from it),
-// and one backup opened to read its log. The logs are written into the user's data
+// one backup opened to read its log, and the user's own list holding its Backup Log. The logs are written into the user's data
 // folder on the server first, as the user's backups leave them.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -78,5 +78,18 @@ test('a backup opened from the list shows its log', async () => {
   // The address stays on the Backup Log; the users stay out of the tree.
   assert.match(page.url(), /\/alice\/Backup%20Log$/);
   assert.equal(await page.locator('#tree .tree-row', { hasText: exact('alice') }).count(), 0);
+  assert.deepEqual(console_.errors, []);
+});
+
+test('the user\'s own list holds its Backup Log folder', async () => {
+  await page.locator('#tb-up').click();
+  await page.waitForURL(/\/Sales\/alice$/);
+  await settled();
+  await listRow('Backup Log').waitFor();
+  assert.deepEqual(await headers(), ['Name']);
+  assert.deepEqual(await rows(), [['Backup Log']]);
+  await listRow('Backup Log').dblclick();
+  await page.waitForURL(/\/alice\/Backup%20Log$/);
+  await listRow('log_1A2b').waitFor();
   assert.deepEqual(console_.errors, []);
 });

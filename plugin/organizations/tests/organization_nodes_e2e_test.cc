@@ -440,6 +440,10 @@ TEST_F(OrganizationNodes, OnlyAnOpenedUserGetsOneBackupLogFolderWithItsBackups) 
   ASSERT_NE(alice, nullptr);
   EXPECT_EQ(Names("My Organization/Sales/alice"), std::vector<std::string>{"Backup Log"});
   EXPECT_EQ(alice->BackupLogs(), alice->Child(0));
+  std::vector<std::string> captions;
+  std::vector<int> widths, formats, ids;
+  EXPECT_EQ(alice->ListColumns(captions, widths, formats, ids), 1) << "not the users' columns";
+  EXPECT_EQ(captions, std::vector<std::string>{"Name"});
   EXPECT_EQ(Names("My Organization/Sales/alice"), std::vector<std::string>{"Backup Log"});
   auto* folder = dynamic_cast<CBackupLogTI*>(alice->Child(0));
   ASSERT_NE(folder, nullptr);
