@@ -75,16 +75,18 @@ std::vector<std::string> ServerChildCaptions() {
 }
 
 std::string CommandLink(const std::string& tip, int command, const std::string& text, bool enabled) {
+  // The tip sits in a quoted attribute: "the user's data" would end it at the apostrophe.
+  const std::string title = OstrelHtmlEscape(tip);
   if (!enabled) {
     return OstrelFormatString("<span style='color:gray;text-decoration:underline' title='%s'>%s</span>",
-                              tip.c_str(), text.c_str());
+                              title.c_str(), text.c_str());
   }
   return OstrelFormatString(
       "<span style='cursor:hand;color:blue;text-decoration:underline' title='%s' "
       "onclick='window.external.ItemCommand(%d)' "
       "onmouseover=\"javascript:this.style.color='midnightblue'\" "
       "onmouseout=\"javascript:this.style.color='blue'\">%s</span>",
-      tip.c_str(), command, text.c_str());
+      title.c_str(), command, text.c_str());
 }
 
 std::string NavigationLink(const std::string& tip, const std::string& path, const std::string& text) {

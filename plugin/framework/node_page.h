@@ -43,7 +43,8 @@ std::vector<std::string> NavigationLines(const std::string& path,
 // The five captions NavigationLines needs, from the resource file.
 std::vector<std::string> ServerChildCaptions();
 
-// A link that runs `command` on the node (grey and inert when not `enabled`).
+// A link that runs `command` on the node (grey and inert when not `enabled`). `tip` is
+// plain text and escaped here; `text` is page markup.
 std::string CommandLink(const std::string& tip, int command, const std::string& text, bool enabled);
 // A link that selects the node at `path`.
 std::string NavigationLink(const std::string& tip, const std::string& path, const std::string& text);

@@ -27,6 +27,7 @@ CBackupLogTI::~CBackupLogTI() = default;
 
 void CBackupLogTI::Attach(SFCUser* user) {
   user_ = user;
+  followsUser_ = user != nullptr;
   logs_ = user != nullptr ? std::make_unique<SFCBackupLogs>(user->GetConid(), user->GetName(),
                                                             user->GetDataPath())
                           : nullptr;
@@ -35,9 +36,13 @@ void CBackupLogTI::Attach(SFCUser* user) {
 void CBackupLogTI::Attach(std::unique_ptr<SFCBackupLogs> logs, SFCUser* user) {
   logs_ = std::move(logs);
   user_ = user;
+  followsUser_ = false;
 }
 
 int CBackupLogTI::LoadChildren() {
+  // The server finds the logs by the user's name (and deletes them in its data
+  // folder): a user renamed or whose data moved since the last read keeps its logs.
+  if (followsUser_) Attach(user_);
   if (!logs_) return 0;
   OstrelResourceStack resources(GetResourceHandle());
   DropChildren(*this);

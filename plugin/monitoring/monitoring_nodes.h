@@ -220,7 +220,8 @@ class CBackupLogTI : public CPluginNode {
  public:
   CBackupLogTI();
   ~CBackupLogTI() override;
-  // The user whose logs these are (not owned; kept by the user node above).
+  // The user whose logs these are (not owned; kept by the user node above). Each
+  // read of the list follows the user's present name and data folder.
   void Attach(SFCUser* user);
   // Or logs read by the caller (owned from now on), for a user named `user`.
   void Attach(std::unique_ptr<SFCBackupLogs> logs, SFCUser* user = nullptr);
@@ -240,6 +241,7 @@ class CBackupLogTI : public CPluginNode {
  protected:
   std::unique_ptr<SFCBackupLogs> logs_;
   SFCUser* user_ = nullptr;
+  bool followsUser_ = false;  // attached to the user, not to logs read by the caller
 };
 
 // One backup of a user: its index in the list, name, number and log lines.

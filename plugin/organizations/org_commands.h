@@ -31,6 +31,7 @@ enum : int {
   kCmdOrgChangedFilesReport = 22104,
   kCmdUserChangedFilesReport = 22121,
   kCmdUserMigratedReport = 22122,
+  kCmdGoToBackupLogs = 22123,  // the user's "Backup Log" child
 };
 
 // The dialog that chooses the server a user moves to.

@@ -19,6 +19,7 @@
 #include "plugin/framework/node_page.h"
 #include "plugin/framework/plugin_settings.h"
 #include "plugin/framework/server_context.h"
+#include "plugin/monitoring/monitoring_nodes.h"
 #include "plugin/organizations/org_commands.h"
 #include "plugin/organizations/organization_node.h"
 #include "plugin/organizations/admin_login.h"
@@ -78,7 +79,29 @@ void CSUserTI::ReadRow() {
   rowRead_ = true;
 }
 
-int CSUserTI::LoadChildren() { return 1; }
+int CSUserTI::LoadChildren() {
+  // Only a user that is opened comes here (selected, or reached through its page): an
+  // organization lists its users without asking for their children, so a list of
+  // thousands reads nobody's backup logs.
+  if (!(GetState() & kChildrenWanted) || (GetState() & kChildrenBuilt)) return 1;
+  if (user_ == nullptr) return 0;
+  auto logs = std::make_unique<CBackupLogTI>();
+  logs->SetOwner(owner_);
+  logs->Attach(user_);
+  std::string caption = logs->GetName();
+  AddChild(std::move(logs))->Initialize(this, caption);
+  ClearState(kChildrenWanted);
+  SetState(kChildrenBuilt);
+  return 1;
+}
+
+CBackupLogTI* CSUserTI::BackupLogs() {
+  if (!GetItems(kChildrenWanted)) return nullptr;
+  for (size_t i = 0; i < ChildCount(); ++i) {
+    if (auto* logs = dynamic_cast<CBackupLogTI*>(Child(i))) return logs;
+  }
+  return nullptr;
+}
 
 bool CSUserTI::RowBusy() const {
   CSOrganizationTI* organization = Organization();
@@ -111,12 +134,6 @@ int CSUserTI::GetListViewInfo(treeListViewInfo*& info, int column, int) {
   cell_ = treeListViewInfo{icon, icon, std::move(text), 0};
   info = &cell_;
   return 1;
-}
-
-int CSUserTI::ListColumns(std::vector<std::string>& names, std::vector<int>& widths,
-                          std::vector<int>& formats, std::vector<int>& ids) {
-  CSOrganizationTI* organization = Organization();
-  return organization != nullptr ? organization->ListColumns(names, widths, formats, ids) : 0;
 }
 
 void CSUserTI::ShowError(const std::string& text) {
@@ -211,6 +228,7 @@ int CSUserTI::InitMenuInfo(int command, int& enable, int& check, int flag) {
     case kCmdUserReport:
     case kCmdUserChangedFilesReport:
     case kCmdUserMigratedReport:
+    case kCmdGoToBackupLogs:
       enable = connected ? 1 : 0;
       break;
     case kCmdRestoreRun:
@@ -245,6 +263,7 @@ int CSUserTI::Command(COstrelTLItemList& selection, int command, int extra, void
     case kCmdClearPassword: return ClearPassword();
     case kCmdRestoreMigrated: return RestoreMigrated();
     case kCmdGoToConfiguration: return GoToConfiguration();
+    case kCmdGoToBackupLogs: return GoToBackupLogs();
     case kCmdRestoreFiles: return RestoreFiles();
     case kCmdExportDatabase: return ExportDatabase();
     case kCmdMoveUserData: return MoveUserData();
@@ -310,6 +329,13 @@ int CSUserTI::GoToConfiguration() {
   CPluginNode* server = owner_->GetServerNode();
   if (server == nullptr) return 1;
   NavigateTo(server->Id() + "/" + PluginString(kIdsAllConfigurations) + "/" + user_->GetConfig());
+  return 1;
+}
+
+int CSUserTI::GoToBackupLogs() {
+  CBackupLogTI* logs = BackupLogs();
+  if (logs == nullptr) return 1;
+  NavigateTo(Id() + "/" + logs->GetName());
   return 1;
 }
 
@@ -490,7 +516,8 @@ void CSUserTI::GetPageData(std::string& caption, std::string& image, std::string
             "<BR>" + link(kCmdExportDatabase, "Copy the user's data", "Export data") + "<BR>" +
             link(kCmdMoveUserData, "Move the user's data to another folder", "Move data") +
             "<BR>" + link(kCmdMoveToServer, "Move the user to another server", "Move to server") +
-            "<BR><BR>" + link(kCmdUserReport, "Reports on this user", "Reports") +
+            "<BR><BR>" + link(kCmdUserReport, "Reports on this user", "Reports") + "<BR>" +
+            link(kCmdGoToBackupLogs, "The logs of the user's backups", "Backup logs") +
             "<BR><BR>" + link(kCmdDelete, "Delete the user", "Delete");
 }
 

@@ -10,6 +10,7 @@
 #include "plugin/framework/plugin_node.h"
 
 class SFCUser;
+class CBackupLogTI;
 class CSOrganizationTI;
 class COstrelOutputView;
 
@@ -24,12 +25,13 @@ class CSUserTI : public CPluginNode {
   // ---- Host operations.
   // Reads the user again when an update is due (trace "Refresh User: %s").
   int Refresh() override;
+  // One child, the user's "Backup Log" folder, made when the host first wants the
+  // user's children (only for a user that is opened, never for one merely listed).
+  // The user's own list shows it by name, in the one column every folder has.
   int LoadChildren() override;
   int GetIcon() override;
   // Columns 1 to 11 of the organization's list; no values while the tree is busy.
   int GetListViewInfo(treeListViewInfo*& info, int column, int flag) override;
-  int ListColumns(std::vector<std::string>& names, std::vector<int>& widths,
-                  std::vector<int>& formats, std::vector<int>& ids) override;
   int CanEdit() override { return 1; }
   int EndEdit(const std::string& newName) override;
   int CanDrag() override;
@@ -65,6 +67,9 @@ class CSUserTI : public CPluginNode {
     SetInvalid();
   }
 
+  // The user's "Backup Log" child, made first when needed; nullptr when it cannot be.
+  CBackupLogTI* BackupLogs();
+
   // The organization node holding this user.
   CSOrganizationTI* Organization() const;
   // Deletes the user (no question asked). 1, or 0 after the error box.
@@ -76,6 +81,8 @@ class CSUserTI : public CPluginNode {
   int ClearPassword();
   int RestoreMigrated();
   int GoToConfiguration();
+  // Selects the "Backup Log" child (the page's "Backup logs" link).
+  int GoToBackupLogs();
   int RestoreFiles();
   int ExportDatabase();
   int MoveUserData();

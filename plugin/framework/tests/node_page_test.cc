@@ -67,6 +67,10 @@ TEST(PageFragments, LinksAndCheckBoxes) {
             "onmouseout=\"javascript:this.style.color='blue'\">Add a server</span>");
   EXPECT_EQ(CommandLink("Add", 35024, "Add a server", false),
             "<span style='color:gray;text-decoration:underline' title='Add'>Add a server</span>");
+  // A tip with an apostrophe or a server's name stays inside its attribute.
+  EXPECT_NE(CommandLink("the user's <b>", 1, "x", true).find("title='the user&#39;s &lt;b&gt;'"),
+            std::string::npos);
+  EXPECT_NE(CommandLink("the user's", 1, "x", false).find("title='the user&#39;s'"), std::string::npos);
   EXPECT_NE(NavigationLink("Go", "Servers/SRV1", "SRV1").find(
                 "onclick='window.external.NavigateTo(\"Servers/SRV1\")'"),
             std::string::npos);

@@ -1,6 +1,7 @@
 // The organization and user nodes in the host with the plug-in loaded, on the scripted
 // front end, against a QorvServer with the sample data: children and columns, new and
-// renamed nodes, delete, moves, configurations and the server's events.
+// renamed nodes, delete, moves, configurations, the server's events and a user's backup
+// logs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "peers/console/host/ui_queue.h"
 #include "peers/console/objectmodel/sfc_org_node.h"
 #include "plugin/framework/folder_node.h"
+#include "plugin/monitoring/monitoring_nodes.h"
 #include "plugin/organizations/org_commands.h"
 #include "plugin/organizations/organization_node.h"
 #include "plugin/organizations/restore_view.h"
@@ -114,6 +116,14 @@ class OrganizationNodes : public plugin_test::PluginServerFixture {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return done();
+  }
+
+  // Backup logs in the user's data folder, as the user's backups leave them.
+  void WriteBackupLogs(const std::string& user) {
+    const std::filesystem::path logs = DataDir() / "Users" / user / "Logs";
+    std::filesystem::create_directories(logs);
+    std::ofstream(logs / "log_1A2b") << "Backup started\nBackup finished\n";
+    std::ofstream(logs / "zz") << "other\n";
   }
 
   std::unique_ptr<Relay> relay_;
@@ -411,6 +421,79 @@ TEST_F(OrganizationNodes, AnOrganizationsReportNamesItsUsersAndOpens) {
   std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(xml.find("alice"), std::string::npos) << xml.substr(0, 400);
   EXPECT_EQ(xml.find("carol"), std::string::npos) << "only the organization's users";
+}
+
+TEST_F(OrganizationNodes, OnlyAnOpenedUserGetsOneBackupLogFolderWithItsBackups) {
+  WriteBackupLogs("alice");
+  // Listing users reads none of their children, and users stay out of the tree.
+  ASSERT_EQ(Names("My Organization/Sales"), std::vector<std::string>{"alice"});
+  ASSERT_EQ(Names("My Organization").front(), "carol");
+  for (const char* path : {"My Organization/carol", "My Organization/Sales/alice"}) {
+    COstrelTreeListItem* user = Node(path);
+    EXPECT_EQ(user->ChildCount(), 0u) << path;
+    EXPECT_NE(user->GetState() & COstrelTreeListItem::kChildrenWanted, 0u) << path;
+    EXPECT_EQ(user->HasTreeItems(), 0) << path;
+  }
+
+  // Opened (its list read), the user has one folder, however often it is asked.
+  auto* alice = dynamic_cast<CSUserTI*>(Node("My Organization/Sales/alice"));
+  ASSERT_NE(alice, nullptr);
+  EXPECT_EQ(Names("My Organization/Sales/alice"), std::vector<std::string>{"Backup Log"});
+  EXPECT_EQ(alice->BackupLogs(), alice->Child(0));
+  std::vector<std::string> captions;
+  std::vector<int> widths, formats, ids;
+  EXPECT_EQ(alice->ListColumns(captions, widths, formats, ids), 1) << "not the users' columns";
+  EXPECT_EQ(captions, std::vector<std::string>{"Name"});
+  EXPECT_EQ(Names("My Organization/Sales/alice"), std::vector<std::string>{"Backup Log"});
+  auto* folder = dynamic_cast<CBackupLogTI*>(alice->Child(0));
+  ASSERT_NE(folder, nullptr);
+  EXPECT_EQ(folder->GetOwner(), context.get());
+  EXPECT_EQ(folder->HasTreeItems(), 1);
+  const std::string logs = "My Organization/Sales/alice/Backup Log";
+  EXPECT_EQ(Names(logs), (std::vector<std::string>{"log_1A2b", "zz"}));
+  EXPECT_EQ(host.ListColumn(logs, 2), (std::vector<std::string>{"0x1A2B", "0x0"}));
+  auto* backup = dynamic_cast<CBackupLogItemDisp*>(folder->Child(0));
+  ASSERT_NE(backup, nullptr);
+  EXPECT_EQ(backup->Lines(), (std::vector<std::string>{"Backup started", "Backup finished"}));
+  EXPECT_EQ(backup->HasTreeItems(), 0);
+  EXPECT_EQ(Node("My Organization/carol")->ChildCount(), 0u) << "the other user is untouched";
+
+  // Renamed (the server moves her folder along), the user keeps her logs.
+  ASSERT_TRUE(host.Console().Rename(alice, "alicia"));
+  EXPECT_EQ(host.Run("My Organization/Sales/alicia/Backup Log", kCmdRefresh), 1);
+  EXPECT_EQ(Names("My Organization/Sales/alicia/Backup Log"),
+            (std::vector<std::string>{"log_1A2b", "zz"}));
+  EXPECT_EQ(host.Frontend().LastMessage(), "") << "no error";
+}
+
+TEST_F(OrganizationNodes, TheBackupLogsCommandSelectsTheUsersBackupLog) {
+  WriteBackupLogs("bob");
+  const std::string bob = "My Organization/Engineering/bob";
+  auto* user = dynamic_cast<CSUserTI*>(Node(bob));
+  ASSERT_NE(user, nullptr);
+  // A link of the user's page and an item of its menu.
+  std::string caption, image, comment;
+  user->GetPageData(caption, image, comment);
+  EXPECT_NE(comment.find("title='The logs of the user&#39;s backups' "
+                         "onclick='window.external.ItemCommand(22123)'"),
+            std::string::npos)
+      << comment;
+  bool offered = false;
+  for (const OstrelMenuItem& item : host.Console().Menu(user, "tree")) {
+    if (item.command == kCmdGoToBackupLogs) offered = item.enabled;
+  }
+  EXPECT_TRUE(offered);
+
+  EXPECT_EQ(host.Run(bob, kCmdGoToBackupLogs), 1);
+  COstrelTreeListItem* selected = host.Console().Selected();
+  ASSERT_NE(selected, nullptr);
+  EXPECT_EQ(selected->Id(), user->Id() + "/Backup Log");
+  EXPECT_EQ(selected->GetParent(), user);
+  EXPECT_EQ(Names(bob + "/Backup Log"), (std::vector<std::string>{"log_1A2b", "zz"}));
+  // Again: the same folder, not a second one.
+  EXPECT_EQ(host.Run(bob, kCmdGoToBackupLogs), 1);
+  EXPECT_EQ(host.Console().Selected(), selected);
+  EXPECT_EQ(user->ChildCount(), 1u);
 }
 
 }  // namespace
