@@ -230,10 +230,18 @@ test('a list of 10,000 rows draws only the rows in sight', async () => {
   await selectInTree('Big list');
   await listRow('row 00000').waitFor();
   await page.waitForFunction(() => !window.ostrelApp.list.data.rest);
-  const [first, rest] = await page.evaluate(() => window.listAnswers);
+  // The others came in parts, each taking up where the one before ended.
+  const [first, ...rest] = await page.evaluate(() => window.listAnswers);
   assert.equal(first.count, 10000);
   assert.ok(first.rows >= 20 && first.rows < 1000, `${first.rows} rows in the first answer`);
-  assert.deepEqual(rest, { op: 'listrows', rows: 10000 - first.rows, from: first.rows });
+  let next = first.rows;
+  for (const part of rest) {
+    assert.equal(part.op, 'listrows');
+    assert.equal(part.from, next);
+    assert.ok(part.rows > 0 && part.rows <= 5000, `${part.rows} rows in a part`);
+    next += part.rows;
+  }
+  assert.equal(next, 10000);
   const drawn = await page.locator('#list .row').count();
   assert.ok(drawn > 5 && drawn < 80, `${drawn} rows in the document`);
   await page.locator('#list-grid').evaluate((v) => { v.scrollTop = v.scrollHeight; });

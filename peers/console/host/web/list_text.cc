@@ -91,10 +91,11 @@ std::string OstrelListText(COstrelTreeListItem* node, size_t first) {
   return text + '}';
 }
 
-std::string OstrelListRowsText(COstrelTreeListItem* node, size_t from) {
+std::string OstrelListRowsText(COstrelTreeListItem* node, size_t from, size_t most) {
   const size_t count = node->ChildCount();
   std::string text = "{\"h\":" + std::to_string(node->Handle()) + ",\"count\":" +
                      std::to_string(count) + ",\"from\":" + std::to_string(from);
-  AppendRows(text, node, ColumnsOf(node), std::min(from, count), count);
+  from = std::min(from, count);
+  AppendRows(text, node, ColumnsOf(node), from, from + std::min(most, count - from));
   return text + '}';
 }

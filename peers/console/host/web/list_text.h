@@ -14,5 +14,6 @@
 // the others (OstrelListRowsText) after.
 std::string OstrelListText(COstrelTreeListItem* node, size_t first = 0);
 
-// The rows of `node`'s children from `from` on: {"h","count","from","rows"}.
-std::string OstrelListRowsText(COstrelTreeListItem* node, size_t from);
+// The rows of `node`'s children from `from` on, at most `most` of them:
+// {"h","count","from","rows"}.
+std::string OstrelListRowsText(COstrelTreeListItem* node, size_t from, size_t most);

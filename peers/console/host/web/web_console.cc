@@ -138,7 +138,7 @@ void OstrelWebConsole::OnMessage(const std::string& text, OstrelWebServer::Reply
       if (op == "listrows") {
         COstrelTreeListItem* node = NodeOf(request);
         console_->EnsureChildren(node);
-        replyWith(OstrelListRowsText(node, request.value("from", 0UL)));
+        replyWith(OstrelListRowsText(node, request.value("from", 0UL), request.value("count", 0UL)));
         return;
       }
       if (op == "select" && request.contains("menu")) {

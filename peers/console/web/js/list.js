@@ -68,24 +68,29 @@ export class ListView {
   }
 
   // The rows of a long list after its first answer, asked for once that is painted
-  // (parsing thousands of rows would hold the first paint back). They take their
-  // places; the selection (of rows still to come too), the sort and the scroll position
-  // stay. A list that changed meanwhile is read again.
+  // and in parts, so that no answer holds the page for long (parsing thousands of rows
+  // would hold the first paint back, and every click and key after it). They take
+  // their places; the selection (of rows still to come too), the sort and the scroll
+  // position stay. A list that changed meanwhile is read again.
   fetchRest(data, from) {
+    const part = 5000;
     requestAnimationFrame(() => setTimeout(async () => {
-      if (this.data !== data) return;
-      const answer = await this.app.request('listrows', { node: data.h, from }).catch(() => null);
-      if (this.data !== data || !answer) return;
-      if (answer.count !== data.count) {
-        if (data.h === this.app.selected) this.app.loadList();
-        return;
+      for (let at = from; at < data.count; at += part) {
+        if (this.data !== data) return;
+        const answer = await this.app.request('listrows', { node: data.h, from: at, count: part }).catch(() => null);
+        if (this.data !== data || !answer) return;
+        if (answer.count !== data.count) {
+          if (data.h === this.app.selected) this.app.loadList();
+          return;
+        }
+        answer.rows.forEach((row, i) => { data.rows[at + i] = row; });
+        const waiting = [...this.selected].some((h) => h < 0 && -h - 1 < at + answer.rows.length);
+        this.selected = new Set([...this.selected].map((h) => (h < 0 && -h - 1 < at + answer.rows.length ? data.rows[-h - 1].h : h)));
+        data.rest = at + answer.rows.length < data.count;
+        // The sort waits for the last part: any row may come first.
+        if (data.rest) this.draw(true); else this.show(data);
+        if (waiting) this.app.selectionChanged(this.selectedHandles());
       }
-      answer.rows.forEach((row, i) => { data.rows[from + i] = row; });
-      data.rest = false;
-      const waiting = [...this.selected].some((h) => h < 0);
-      this.selected = new Set([...this.selected].map((h) => (h < 0 ? data.rows[-h - 1].h : h)));
-      this.show(data);
-      if (waiting) this.app.selectionChanged(this.selectedHandles());
     }));
   }
 

@@ -84,15 +84,17 @@ TEST(ListTextTest, ACutListHoldsItsFirstRowsAndTheRestFollowsFromThere) {
   EXPECT_EQ(head["rest"], true);
   EXPECT_EQ(FirstCells(head["rows"]), (std::vector<std::string>{"a", "b"}));
 
-  json rest = json::parse(OstrelListRowsText(node.get(), 2));
+  json rest = json::parse(OstrelListRowsText(node.get(), 2, 2));
   EXPECT_EQ(rest["h"], node->Handle());
   EXPECT_EQ(rest["count"], 5);
   EXPECT_EQ(rest["from"], 2);
-  EXPECT_EQ(FirstCells(rest["rows"]), (std::vector<std::string>{"c", "d", "e"}));
+  EXPECT_EQ(FirstCells(rest["rows"]), (std::vector<std::string>{"c", "d"}));
   EXPECT_EQ(rest["rows"][0]["h"], node->Child(2)->Handle());
+  json last = json::parse(OstrelListRowsText(node.get(), 4, 100));
+  EXPECT_EQ(FirstCells(last["rows"]), (std::vector<std::string>{"e"}));
 
   // Asked beyond the end (the list shrank meanwhile): no rows, and the count tells.
-  json beyond = json::parse(OstrelListRowsText(node.get(), 9));
+  json beyond = json::parse(OstrelListRowsText(node.get(), 9, 100));
   EXPECT_EQ(beyond["count"], 5);
   EXPECT_TRUE(beyond["rows"].empty());
 }
