@@ -277,6 +277,15 @@ test('a row chosen before it has come is still chosen when it comes', async () =
   const chosen = await page.evaluate(() => window.ostrelApp.list.selectedHandles());
   assert.equal(chosen.length, 1);
   assert.ok(chosen[0] > 0);
+
+  // Read again (Refresh) while the top is in sight, the row far down the list stays
+  // chosen though the first answer does not hold it.
+  await page.locator('#list-grid').evaluate((v) => { v.scrollTop = 0; });
+  await listRow('row 00000').waitFor();
+  const answers = await page.evaluate(() => window.listAnswers.length);
+  await page.locator('#tb-refresh').click();
+  await page.waitForFunction((n) => window.listAnswers.length > n && !window.ostrelApp.list.data.rest, answers);
+  assert.deepEqual(await page.evaluate(() => window.ostrelApp.list.selectedHandles()), chosen);
 });
 
 test('a bookmarked node URL opens that node after a reload', async () => {

@@ -150,6 +150,8 @@ async function runWizard({ method, methodLabel, clients, pages, shot }) {
   // The progress's own button turns from Cancel to Close when the server is done.
   const button = progress.locator('.control button', { hasText: 'Close' });
   await button.waitFor({ timeout: 30000 });
+  // Its own button is the window's one: no second Close beside it.
+  assert.equal(await progress.getByRole('button', { name: 'Close' }).count(), 1);
   const messages = await progress.locator('.messagelist div').allTextContents();
   if (method === 0) await screenshot(page, '18-wizard-progress');
   await button.click();

@@ -46,6 +46,9 @@ struct OSTREL_API OstrelDialogTemplate {
   int id = 0;
   std::string caption;
   int columns = 2;  // grid columns
+  // The window's buttons are among its controls (a progress window's Cancel that
+  // becomes Close): the front end adds no OK, Cancel or Close of its own.
+  bool ownButtons = false;
   std::vector<OstrelControlTemplate> controls;
 };
 

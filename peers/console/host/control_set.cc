@@ -8,6 +8,7 @@ OstrelControlSet::OstrelControlSet(int templateId) : templateId_(templateId) {
   if (const OstrelDialogTemplate* source = OstrelLoadDialogTemplate(templateId)) {
     caption_ = source->caption;
     gridColumns_ = source->columns;
+    ownButtons_ = source->ownButtons;
     for (const OstrelControlTemplate& control : source->controls) AddControl(control);
   }
 }

@@ -21,6 +21,8 @@ class OSTREL_API OstrelControlSet {
   const std::string& Caption() const { return caption_; }
   void SetCaption(const std::string& caption);
   int GridColumns() const { return gridColumns_; }
+  // The template's buttons are the window's: the front end adds none.
+  bool OwnButtons() const { return ownButtons_; }
   const std::vector<std::unique_ptr<OstrelControl>>& Controls() const { return controls_; }
   // Adds a control that the template does not have. Returns it.
   OstrelControl& AddControl(const OstrelControlTemplate& control);
@@ -64,6 +66,7 @@ class OSTREL_API OstrelControlSet {
   int templateId_;
   std::string caption_;
   int gridColumns_ = 2;
+  bool ownButtons_ = false;
   std::vector<std::unique_ptr<OstrelControl>> controls_;
   std::function<void()> changed_;
 };

@@ -39,6 +39,7 @@ OstrelDialogTemplate ParseDialog(int id, const json& source) {
   dialog.id = id;
   dialog.caption = source.value("caption", "");
   dialog.columns = source.value("columns", 2);
+  dialog.ownButtons = source.value("ownButtons", false);
   for (const json& item : Member(source, "controls")) {
     OstrelControlTemplate control;
     control.id = item.value("id", 0);

@@ -43,7 +43,8 @@ json ControlsToJson(OstrelControlSet& set) {
     if (t.kind == OstrelControlKind::kTree) item["tree"] = TreeToJson(control->tree);
     controls.push_back(std::move(item));
   }
-  return {{"caption", set.Caption()}, {"columns", set.GridColumns()}, {"controls", controls}};
+  return {{"caption", set.Caption()}, {"columns", set.GridColumns()}, {"ownButtons", set.OwnButtons()},
+          {"controls", controls}};
 }
 
 OstrelControlSet* TargetSet(OstrelWindow& window, const json& input) {

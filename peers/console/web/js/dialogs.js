@@ -140,7 +140,8 @@ export class Windows {
     const box = el('div', {
       class: `window ${model.kind}`, role: model.kind === 'messagebox' ? 'alertdialog' : 'dialog',
       'aria-modal': model.modal ? 'true' : null, 'aria-labelledby': titleId,
-    }, el('div', { class: 'window-title', id: titleId, text: title }), body, el('div', { class: 'window-buttons' }, ...buttons));
+    }, el('div', { class: 'window-title', id: titleId, text: title }), body,
+    buttons.length ? el('div', { class: 'window-buttons' }, ...buttons) : null);
     box.addEventListener('keydown', (e) => {
       if (e.key === 'Escape') {
         e.preventDefault();
@@ -318,10 +319,11 @@ export class Windows {
     const press = (id) => this.send(model.id, { action: 'button', id });
     const body = el('form', { class: 'window-body', onsubmit: (e) => { e.preventDefault(); press(IDOK); } },
       this.buildControls(model.id, model.dialog), el('button', { type: 'submit', hidden: true }));
-    // A form view has no OK: its node's page carries the actions; Close cancels it.
-    const buttons = model.modal
-      ? [this.button('OK', () => press(IDOK), { primary: true }), this.button('Cancel', () => press(IDCANCEL))]
-      : [this.button('Close', () => press(IDCANCEL))];
+    // A form view has no OK: its node's page carries the actions; Close cancels it. A
+    // window whose buttons are among its controls gets none besides.
+    const buttons = model.dialog.ownButtons ? []
+      : model.modal ? [this.button('OK', () => press(IDOK), { primary: true }), this.button('Cancel', () => press(IDCANCEL))]
+        : [this.button('Close', () => press(IDCANCEL))];
     return this.box(model, model.dialog.caption, body, buttons, () => press(IDCANCEL));
   }
 

@@ -55,7 +55,9 @@ export class ListView {
       this.current = -1;
       this.sort = { column: -1, ascending: true };
       this.viewport.scrollTop = 0;
-    } else {
+    } else if (!data.rest) {
+      // Read again: rows that went leave the selection. While the rest of a long list
+      // is still to come, a chosen row down the list is not gone, only not here yet.
       const alive = new Set(data.rows.map((r) => r.h));
       this.selected = new Set([...this.selected].filter((h) => alive.has(h)));
     }
