@@ -18,6 +18,7 @@ after(async () => opened?.close());
 test('logging on and browsing in German', async () => {
   assert.equal(await page.evaluate(() => document.documentElement.lang), 'de');
   assert.equal(await page.locator('#tb-back').getAttribute('aria-label'), 'Zurück');
+  assert.equal(await page.locator('#search-box').getAttribute('placeholder'), 'Benutzer, Konfigurationen… (Strg+K)');
   await page.locator('#tree .tree-row', { hasText: /^127\.0\.0\.1$/ }).click();
   const dialog = page.locator('.window.dialog');
   await dialog.waitFor();

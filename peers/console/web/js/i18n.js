@@ -23,6 +23,11 @@ const GERMAN = {
   '{0} item': '{0} Element', '{0} items': '{0} Elemente', '{0} new events': '{0} neue Ereignisse',
   'Close the journal': 'Journal schließen', File: 'Datei', 'Import server list...': 'Serverliste importieren...',
   'Output view': 'Ausgabeansicht',
+  'Search the connected servers': 'Die verbundenen Server durchsuchen',
+  'Search users, configurations… (Ctrl+K)': 'Benutzer, Konfigurationen… (Strg+K)',
+  'Search results': 'Suchergebnisse', '{0} found': '{0} gefunden',
+  'This console has nothing to search.': 'Diese Konsole hat nichts zu durchsuchen.',
+  'Nothing found for "{0}" on the connected servers.': 'Auf den verbundenen Servern nichts zu "{0}" gefunden.',
 };
 
 let language = 'en';
@@ -38,12 +43,12 @@ export function t(text, ...values) {
   return translated.replace(/\{(\d)\}/g, (_, i) => String(values[Number(i)]));
 }
 
-// Translates the page's own texts under `root`: labels, titles and text nodes that
-// are whole entries of the table.
+// Translates the page's own texts under `root`: labels, titles, placeholders and text
+// nodes that are whole entries of the table.
 export function translateStatic(root = document.body) {
   if (language === 'en') return;
-  for (const node of root.querySelectorAll('[aria-label], [title]')) {
-    for (const attribute of ['aria-label', 'title']) {
+  for (const node of root.querySelectorAll('[aria-label], [title], [placeholder]')) {
+    for (const attribute of ['aria-label', 'title', 'placeholder']) {
       const value = node.getAttribute(attribute);
       if (value && GERMAN[value]) node.setAttribute(attribute, GERMAN[value]);
     }

@@ -3,6 +3,7 @@
 // each leading to its node in the tree. A combobox with a listbox: arrows move
 // through the hits, Enter opens one, Escape closes the list; Ctrl+K reaches the box.
 import { el } from './dom.js';
+import { t } from './i18n.js';
 
 const DELAY_MS = 120;  // typing pauses this long before the host is asked
 const LIMIT = 50;
@@ -47,8 +48,8 @@ export class SearchBox {
       return;
     }
     if (ticket !== this.asked) return;
-    if (!answer.searches) this.show([], 'This console has nothing to search.');
-    else this.show(answer.hits, answer.hits.length ? '' : `Nothing found for "${query}" on the connected servers.`);
+    if (!answer.searches) this.show([], t('This console has nothing to search.'));
+    else this.show(answer.hits, answer.hits.length ? '' : t('Nothing found for "{0}" on the connected servers.', query));
   }
 
   show(hits, note) {
@@ -66,7 +67,7 @@ export class SearchBox {
     this.results.hidden = !open;
     this.input.setAttribute('aria-expanded', String(open));
     this.input.removeAttribute('aria-activedescendant');
-    this.app.announce(hits.length ? `${hits.length} found` : note);
+    this.app.announce(hits.length ? t('{0} found', hits.length) : note);
   }
 
   move(step) {
