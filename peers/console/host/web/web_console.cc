@@ -127,30 +127,9 @@ void OstrelWebConsole::OnMessage(const std::string& text, OstrelWebServer::Reply
       json request = json::parse(text);
       answer["reply"] = request.value("rid", 0);
       // The lists are written as text, the rest of the answer around them.
-      const std::string op = request.value("op", "");
-      auto replyWith = [&](const std::string& result) {
-        reply("{\"reply\":" + answer["reply"].dump() + ",\"result\":" + result + "}");
-      };
-      if (op == "list") {
-        replyWith(ListText(NodeOf(request), request.value("first", 0UL)));
-        return;
-      }
-      if (op == "listrows") {
-        COstrelTreeListItem* node = NodeOf(request);
-        console_->EnsureChildren(node);
-        replyWith(OstrelListRowsText(node, request.value("from", 0UL), request.value("count", 0UL)));
-        return;
-      }
-      if (op == "select" && request.contains("menu")) {
-        // A selection answered with the node's menu bar and list: one round trip, and
-        // neither is asked of the node before its selection has ended (selecting a
-        // server may first ask for its password).
-        json result = Handle(request);
-        COstrelTreeListItem* node = NodeOf(request);
-        result["menu"] = MenuJson(console_->Menu(node, request.value("menu", "app")));
-        std::string text = result.dump(-1, ' ', false, json::error_handler_t::replace);
-        text.pop_back();  // its closing brace: the list follows
-        replyWith(text + ",\"list\":" + ListText(node, request.value("first", 0UL)) + "}");
+      std::string written = TextAnswer(request);
+      if (!written.empty()) {
+        reply("{\"reply\":" + answer["reply"].dump() + ",\"result\":" + written + "}");
         return;
       }
       answer["result"] = Handle(request);
@@ -179,6 +158,27 @@ COstrelTLItemList OstrelWebConsole::NodesOf(const json& request, const char* key
   }
   if (nodes.empty()) throw std::runtime_error("The items no longer exist.");
   return nodes;
+}
+
+std::string OstrelWebConsole::TextAnswer(const json& request) {
+  const std::string op = request.value("op", "");
+  const size_t first = request.value("first", 0UL);
+  if (op == "list") return ListText(NodeOf(request), first);
+  if (op == "listrows") {
+    COstrelTreeListItem* node = NodeOf(request);
+    console_->EnsureChildren(node);
+    return OstrelListRowsText(node, request.value("from", 0UL), request.value("count", 0UL));
+  }
+  if (op != "select" || !request.contains("menu")) return "";
+  // A selection answered with the node's menu bar and list: one round trip, and neither
+  // is asked of the node before its selection has ended (selecting a server may first
+  // ask for its password).
+  json result = Handle(request);
+  COstrelTreeListItem* node = NodeOf(request);
+  result["menu"] = MenuJson(console_->Menu(node, request.value("menu", "app")));
+  std::string text = result.dump(-1, ' ', false, json::error_handler_t::replace);
+  text.pop_back();  // its closing brace: the list follows
+  return text + ",\"list\":" + ListText(node, first) + "}";
 }
 
 json OstrelWebConsole::NodeJson(COstrelTreeListItem* node) {

@@ -59,6 +59,9 @@ class OstrelWebConsole : public OstrelFrontend {
 
  private:
   void Push(const nlohmann::json& message);
+  // The result of a request answered as JSON text ("list", "listrows", and "select"
+  // with "menu", which brings the menu bar and the list); "" for the others.
+  std::string TextAnswer(const nlohmann::json& request);
   void FlushWindows();
   COstrelTreeListItem* NodeOf(const nlohmann::json& request, const char* key = "node");
   COstrelTLItemList NodesOf(const nlohmann::json& request, const char* key = "nodes");

@@ -86,9 +86,11 @@ export class ListView {
           return;
         }
         answer.rows.forEach((row, i) => { data.rows[at + i] = row; });
-        const waiting = [...this.selected].some((h) => h < 0 && -h - 1 < at + answer.rows.length);
-        this.selected = new Set([...this.selected].map((h) => (h < 0 && -h - 1 < at + answer.rows.length ? data.rows[-h - 1].h : h)));
-        data.rest = at + answer.rows.length < data.count;
+        const end = at + answer.rows.length;
+        const arrived = (h) => h < 0 && -h - 1 < end;
+        const waiting = [...this.selected].some(arrived);
+        if (waiting) this.selected = new Set([...this.selected].map((h) => (arrived(h) ? data.rows[-h - 1].h : h)));
+        data.rest = end < data.count;
         // The sort waits for the last part: any row may come first.
         if (data.rest) this.draw(true); else this.show(data);
         if (waiting) this.app.selectionChanged(this.selectedHandles());
